@@ -1,0 +1,49 @@
+// The harness of kilnpack_tests: doctest, running the table in name order and naming each verdict.
+#define DOCTEST_CONFIG_IMPLEMENT
+#include <doctest/doctest.h>
+
+#include <mutex>
+#include <ostream>
+
+namespace {
+
+// Prints one line per finished test case, beside doctest's own report of the failures.
+class Verdicts final : public doctest::IReporter {
+public:
+    explicit Verdicts(const doctest::ContextOptions& options) : out_(*options.cout) {}
+
+    void test_case_start(const doctest::TestCaseData& test) override { name_ = test.m_name; }
+    void test_case_end(const doctest::CurrentTestCaseStats& stats) override
+    {
+        const std::lock_guard lock{mutex_};
+        out_ << (stats.testCaseSuccess ? "PASSED " : "FAILED ") << name_ << std::endl;
+    }
+
+    void report_query(const doctest::QueryData& /*data*/) override {}
+    void test_run_start() override {}
+    void test_run_end(const doctest::TestRunStats& /*stats*/) override {}
+    void test_case_reenter(const doctest::TestCaseData& /*test*/) override {}
+    void test_case_exception(const doctest::TestCaseException& /*exception*/) override {}
+    void subcase_start(const doctest::SubcaseSignature& /*subcase*/) override {}
+    void subcase_end() override {}
+    void log_assert(const doctest::AssertData& /*data*/) override {}
+    void log_message(const doctest::MessageData& /*data*/) override {}
+    void test_case_skipped(const doctest::TestCaseData& /*test*/) override {}
+
+private:
+    std::ostream& out_;
+    std::mutex mutex_;
+    const char* name_ = "";
+};
+
+REGISTER_LISTENER("verdicts", 1, Verdicts);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    doctest::Context context;
+    context.setOption("order-by", "name");  // the table's order; the command line may still override it
+    context.applyCommandLine(argc, argv);
+    return context.run();
+}

@@ -1,0 +1,16 @@
+// How this system writes text inside double quotes: always one line, no control character raw.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fernhollow {
+
+// Escapes \" \\ \n \r \t \0; other control characters (U+0001-U+001F, U+007F-U+009F) as \u{xx};
+// bytes that are not valid UTF-8 as \xhh. Everything else stays as it is, so the escaping is reversible.
+std::string escape_text(std::string_view text);
+
+// escape_text between double quotes.
+std::string quoted_text(std::string_view text);
+
+}  // namespace fernhollow

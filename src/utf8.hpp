@@ -1,0 +1,21 @@
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace fernhollow {
+
+struct DecodedChar {
+    char32_t value;
+    std::size_t length;  // bytes taken from the text
+};
+
+// The character at the front of `text`, or nullopt when the front is not one complete, valid sequence.
+std::optional<DecodedChar> decode_utf8(std::string_view text);
+
+// Byte offset of the first byte that does not begin a valid sequence; nullopt for valid UTF-8.
+std::optional<std::size_t> find_invalid_utf8(std::string_view text);
+
+}  // namespace fernhollow
