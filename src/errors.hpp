@@ -100,8 +100,10 @@ struct ToolError {
 // Name { field: value }; texts and paths in double quotes, escaped; numbers in decimal.
 std::ostream& operator<<(std::ostream& out, const ToolError& error);
 std::ostream& operator<<(std::ostream& out, const DatError& error);
-std::ostream& operator<<(std::ostream& out, const BinaryReadError& error);  // BinaryReadError { message: "..", offset: 4 }
-std::ostream& operator<<(std::ostream& out, const TemplateError& error);  // TemplateError { message: "..", position: 4 }
+std::ostream& operator<<(std::ostream& out,
+                         const BinaryReadError& error);  // BinaryReadError { message: "..", offset: 4 }
+std::ostream& operator<<(std::ostream& out,
+                         const TemplateError& error);  // TemplateError { message: "..", position: 4 }
 
 // An operating-system error as ErrorCode { category: "generic", value: 2, message: "No such file or directory" }.
 void write_error_code(std::ostream& out, const std::error_code& error);

@@ -1,1 +1,68 @@
+#include "escape.hpp"
+#include "utf8.hpp"
+
 #include <doctest/doctest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace std::string_literals;
+
+TEST_CASE("escape_text: quotes, backslashes and control characters; everything else as it is")
+{
+    const std::vector<std::pair<std::string, std::string>> table{
+        {"plain text", "plain text"},
+        {R"(say "hi")", R"(say \"hi\")"},
+        {R"(C:\dat)", R"(C:\\dat)"},
+        {"a\nb\rc\td", R"(a\nb\rc\td)"},
+        {"nul\0here"s, R"(nul\0here)"},
+        {"\x01\x1b\x1f", R"(\u{01}\u{1b}\u{1f})"},
+        {"del\x7f", R"(del\u{7f})"},
+        {"c1 \xC2\x80 \xC2\x85 \xC2\x9F", R"(c1 \u{80} \u{85} \u{9f})"},
+        {"nbsp \xC2\xA0, em dash \xE2\x80\x94, \xF0\x9F\x94\xA5",
+         "nbsp \xC2\xA0, em dash \xE2\x80\x94, \xF0\x9F\x94\xA5"},
+        {"eor/portal=a b.dat", "eor/portal=a b.dat"},
+    };
+    for (const auto& [text, escaped] : table) {
+        CAPTURE(escaped);
+        CHECK(fernhollow::escape_text(text) == escaped);
+        CHECK(fernhollow::quoted_text(text) == '"' + escaped + '"');
+    }
+}
+
+TEST_CASE("escape_text: bytes that are not UTF-8 show as \\x escapes, never raw")
+{
+    const std::vector<std::pair<std::string, std::string>> table{
+        {"\xFF", R"(\xff)"},
+        {"a\x80z", R"(a\x80z)"},                      // lone continuation byte
+        {"\xE2\x82", R"(\xe2\x82)"},                  // truncated sequence at the end
+        {"\xE2\x82z", R"(\xe2\x82z)"},                // truncated sequence before a character
+        {"\xC0\xAF", R"(\xc0\xaf)"},                  // overlong '/'
+        {"\xE0\x80\xAF", R"(\xe0\x80\xaf)"},          // overlong, three bytes
+        {"\xED\xA0\x80", R"(\xed\xa0\x80)"},          // UTF-16 surrogate
+        {"\xF4\x90\x80\x80", R"(\xf4\x90\x80\x80)"},  // above U+10FFFF
+        {"\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},     // U+10FFFF itself is fine
+    };
+    for (const auto& [text, escaped] : table) {
+        CAPTURE(escaped);
+        CHECK(fernhollow::escape_text(text) == escaped);
+    }
+}
+
+TEST_CASE("find_invalid_utf8: offset of the first bad byte")
+{
+    const std::vector<std::pair<std::string, std::optional<std::size_t>>> table{
+        {"", std::nullopt},
+        {"portal.dat", std::nullopt},
+        {"\xE2\x80\x94\xF0\x9F\x94\xA5", std::nullopt},
+        {"ab\xFF", 2},
+        {"\xC2", 0},
+        {"x\xED\xBF\xBF", 1},
+        {"\xE2\x80\x94\xC0\x80", 3},
+    };
+    for (const auto& [text, offset] : table) {
+        CAPTURE(fernhollow::escape_text(text));
+        CHECK(fernhollow::find_invalid_utf8(text) == offset);
+    }
+}

@@ -1,1 +1,58 @@
+#include "options.hpp"
+
 #include <doctest/doctest.h>
+
+#include <sstream>
+
+using fernhollow::ArchiveProfile;
+
+TEST_CASE("profiles: names, descriptions and order")
+{
+    struct Row {
+        ArchiveProfile profile;
+        std::string_view name;
+        std::string_view debug;
+        bool described;
+    };
+    constexpr std::array<Row, 4> table{{
+        {ArchiveProfile::Pruned, "pruned", "Pruned", false},
+        {ArchiveProfile::Full, "full", "Full", false},
+        {ArchiveProfile::Micro, "micro", "Micro", false},
+        {ArchiveProfile::Boot, "boot", "Boot", true},
+    }};
+    static_assert(fernhollow::possible_value(fernhollow::default_profile).name == "full");
+    for (std::size_t ordinal = 0; ordinal < table.size(); ++ordinal) {
+        const auto& row = table[ordinal];
+        CAPTURE(row.name);
+        CHECK(fernhollow::archive_profiles()[ordinal] == row.profile);
+        CHECK(static_cast<std::size_t>(row.profile) == ordinal);
+        CHECK(fernhollow::possible_value(row.profile).name == row.name);
+        CHECK(fernhollow::possible_value(row.profile).description.has_value() == row.described);
+        CHECK(fernhollow::debug_name(row.profile) == row.debug);
+        std::ostringstream shown;
+        shown << row.profile;
+        CHECK(shown.str() == row.debug);
+    }
+}
+
+TEST_CASE("profiles: the boot description is shown as written, em dash included")
+{
+    const auto description = fernhollow::possible_value(ArchiveProfile::Boot).description;
+    REQUIRE(description);
+    CHECK(*description ==
+          "Phase 5.0 obj 8 \xE2\x80\x94 bootstrap pack for the browser's manifest-mode resource source. "
+          "See `StripperManifest::boot` for inclusion rules");
+}
+
+TEST_CASE("request: defaults and input equality")
+{
+    const fernhollow::KilnpackOptions options;
+    CHECK(options.profile == ArchiveProfile::Full);
+    CHECK(options.boot_landblock == 0xA9B4U);
+
+    const fernhollow::DatInputSpec plain{"portal.dat", std::nullopt};
+    CHECK(plain == fernhollow::DatInputSpec{"portal.dat", std::nullopt});
+    CHECK(plain != fernhollow::DatInputSpec{"portal.dat", "portal"});
+    CHECK(plain == fernhollow::DatInputSpec{std::filesystem::path{"portal.dat"}, std::nullopt});
+    CHECK(fernhollow::DatInputSpec{"a//b.dat", "x"} == fernhollow::DatInputSpec{"a/b.dat", "x"});  // element-wise
+}

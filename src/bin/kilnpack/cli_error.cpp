@@ -25,8 +25,8 @@ std::string_view kind_name(CliErrorKind kind)
 
 std::ostream& operator<<(std::ostream& out, const CliError& error)
 {
-    return out << "CliError { kind: " << kind_name(error.kind) << ", message: " << fernhollow::quoted_text(error.message)
-               << " }";
+    return out << "CliError { kind: " << kind_name(error.kind)
+               << ", message: " << fernhollow::quoted_text(error.message) << " }";
 }
 
 }  // namespace kilnpack

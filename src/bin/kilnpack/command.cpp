@@ -156,13 +156,15 @@ public:
 
     std::string make_positionals(const CLI::App* app) const override
     {
-        return make_group("Arguments", true, app->get_options([](const CLI::Option* o) { return o->get_positional(); }));
+        return make_group("Arguments", true,
+                          app->get_options([](const CLI::Option* o) { return o->get_positional(); }));
     }
 
     std::string make_group(std::string group, bool is_positional, std::vector<const CLI::Option*> opts) const override
     {
         std::string out = "\n" + group + ":\n";
-        for (const auto* option : opts) out += (option == opts.front() ? "" : "\n") + make_option(option, is_positional);
+        for (const auto* option : opts)
+            out += (option == opts.front() ? "" : "\n") + make_option(option, is_positional);
         return out;
     }
 
@@ -275,8 +277,7 @@ CliError count_error(const CLI::Option& argument)
     if (argument.get_positional()) {
         return {CliErrorKind::TooFewValues,
                 "at least " + std::to_string(argument.get_items_expected_min()) + " values required by '" + display +
-                    "' (the inputs, then the output), but only " + std::to_string(argument.count()) +
-                    " was provided"};
+                    "' (the inputs, then the output), but only " + std::to_string(argument.count()) + " was provided"};
     }
     if (argument.count() > 1) {
         return {CliErrorKind::RepeatedArgument, "the argument '" + display + "' cannot be used multiple times"};
@@ -360,7 +361,7 @@ std::vector<std::string> matching_order(std::vector<std::string> args)
 
 void CommandDeleter::operator()(CLI::App* command) const noexcept
 {
-    delete command;  // NOLINT(cppcoreguidelines-owning-memory): the unique_ptr's deleter
+    delete command;
 }
 
 Command build_command()

@@ -1,1 +1,164 @@
-#include <doctest/doctest.h>
+#include "cli.hpp"
+#include "test_support.hpp"
+#include "utf8.hpp"
+
+#include <sstream>
+#include <vector>
+
+using fernhollow::ArchiveProfile;
+using kilnpack::CliErrorKind;
+using kilnpack::tests::expect_error;
+using kilnpack::tests::expect_ok;
+using Argv = std::vector<std::string>;
+
+namespace {
+
+Argv command_line(Argv args)
+{
+    args.insert(args.begin(), "kilnpack");
+    return args;
+}
+
+}  // namespace
+
+TEST_CASE("parse_args: accepted command lines")
+{
+    struct Row {
+        Argv args;
+        Argv paths;
+        ArchiveProfile profile;
+        std::uint32_t landblock;
+    };
+    const std::vector<Row> table{
+        {{"portal.dat", "portal.qpx"}, {"portal.dat", "portal.qpx"}, ArchiveProfile::Full, 0xA9B4},
+        {{"--profile", "micro", "a.dat", "b.qpx"}, {"a.dat", "b.qpx"}, ArchiveProfile::Micro, 0xA9B4},
+        {{"a.dat", "b.qpx", "--profile", "micro"}, {"a.dat", "b.qpx"}, ArchiveProfile::Micro, 0xA9B4},
+        {{"a.dat", "--profile=pruned", "b.qpx"}, {"a.dat", "b.qpx"}, ArchiveProfile::Pruned, 0xA9B4},
+        {{"a", "b", "--profile", "boot", "--boot-landblock", "0x1f"}, {"a", "b"}, ArchiveProfile::Boot, 0x1F},
+        {{"a", "b", "--boot-landblock=FFFFFFFF"}, {"a", "b"}, ArchiveProfile::Full, 0xFFFFFFFF},
+        {{"a", "b", "c", "d"}, {"a", "b", "c", "d"}, ArchiveProfile::Full, 0xA9B4},
+        // Texts are taken as written, whatever the parser would make of them elsewhere.
+        {{"[a,b]", "[]", "out.qpx"}, {"[a,b]", "[]", "out.qpx"}, ArchiveProfile::Full, 0xA9B4},
+        {{"", " spaced name ", "-", "=", "out"}, {"", " spaced name ", "-", "=", "out"}, ArchiveProfile::Full, 0xA9B4},
+        {{"a\xE2\x80\x94.dat", "\xF0\x9F\x94\xA5.qpx"},
+         {"a\xE2\x80\x94.dat", "\xF0\x9F\x94\xA5.qpx"},
+         ArchiveProfile::Full,
+         0xA9B4},
+        // After "--" everything is a path, options and empty inline values included.
+        {{"a", "--", "--profile", "--x=", "-h"}, {"a", "--profile", "--x=", "-h"}, ArchiveProfile::Full, 0xA9B4},
+        {{"a", "--", "--"}, {"a", "--"}, ArchiveProfile::Full, 0xA9B4},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.args.front());
+        const auto args = expect_ok(kilnpack::parse_args(command_line(row.args)), "should parse");
+        CHECK(args.paths == row.paths);
+        CHECK(args.profile == row.profile);
+        CHECK(args.boot_landblock == row.landblock);
+    }
+}
+
+TEST_CASE("parse_args: rejected command lines name the argument, the value and the reason")
+{
+    struct Row {
+        Argv args;
+        CliErrorKind kind;
+        std::vector<std::string_view> message_parts;
+    };
+    const std::vector<Row> table{
+        {{}, CliErrorKind::MissingRequiredArgument, {"required", "<[NAMESPACE=]DAT ... QPX>..."}},
+        {{"portal.dat"}, CliErrorKind::TooFewValues, {"at least 2 values", "<[NAMESPACE=]DAT ... QPX>...", "only 1"}},
+        {{"--profile", "micro", "portal.dat"}, CliErrorKind::TooFewValues, {"only 1"}},
+        {{"--profile", "Full", "a", "b"},
+         CliErrorKind::InvalidValue,
+         {R"(invalid value "Full" for '--profile <PROFILE>')", "[possible values: pruned, full, micro, boot]",
+          "tip: a similar value exists: 'full'"}},
+        {{"--profile", "boto", "a", "b"}, CliErrorKind::InvalidValue, {"'boot'"}},
+        {{"a", "b", "--boot-landblock", "0xZZ"},
+         CliErrorKind::InvalidValue,
+         {R"(invalid value "0xZZ" for '--boot-landblock <BOOT_LANDBLOCK>': )"
+          R"(invalid hex u32 "0xZZ": invalid digit found in string)"}},
+        {{"a", "b", "--boot-landblock=0x100000000"},
+         CliErrorKind::InvalidValue,
+         {"number too large to fit in target type"}},
+        {{"a", "b", "--boot-landblock="},
+         CliErrorKind::InvalidValue,
+         {R"(invalid hex u32 "": cannot parse integer from empty string)"}},
+        {{"--boot-landblock=", "ab", "c", "d"}, CliErrorKind::InvalidValue, {"cannot parse integer from empty string"}},
+        {{"a", "b", "--profile="}, CliErrorKind::InvalidValue, {R"(invalid value "" for '--profile <PROFILE>')"}},
+        {{"a", "b", "--profile", "[x]"}, CliErrorKind::InvalidValue, {R"(invalid value "[x]")"}},
+        {{"a", "b", "--profile"}, CliErrorKind::MissingValue, {"'--profile <PROFILE>'"}},
+        {{"a", "b", "--profile", "micro", "--profile", "boot"},
+         CliErrorKind::RepeatedArgument,
+         {"'--profile <PROFILE>'", "multiple"}},
+        {{"a", "b", "--boot-landblock", "1", "--boot-landblock=2"},
+         CliErrorKind::RepeatedArgument,
+         {"'--boot-landblock <BOOT_LANDBLOCK>'"}},
+        {{"--pofile", "micro", "a", "b"},
+         CliErrorKind::UnknownArgument,
+         {R"(unexpected argument "--pofile" found)", "'--profile'"}},
+        {{"a", "b", "--verbose"}, CliErrorKind::UnknownArgument, {R"("--verbose")"}},
+        {{"-x", "a"}, CliErrorKind::UnknownArgument, {R"("-x")"}},  // reported before the count of paths
+    };
+    for (const auto& row : table) {
+        const auto error = expect_error(kilnpack::parse_args(command_line(row.args)), "should be rejected");
+        CAPTURE(error);
+        CHECK(error.kind == row.kind);
+        for (const auto part : row.message_parts) CHECK(error.message.find(part) != std::string::npos);
+        CHECK(error.message.ends_with("\n\nUsage: kilnpack [OPTIONS] <[NAMESPACE=]DAT ... QPX>..."));
+    }
+}
+
+TEST_CASE("parse_args: arguments that are not UTF-8 are rejected before matching, shown escaped")
+{
+    struct Row {
+        Argv args;
+        std::string_view message;
+    };
+    const std::vector<Row> table{
+        {{"a\xFF.dat", "b"}, R"(invalid UTF-8 in argument 1 at byte 1: "a\xff.dat")"},
+        {{"a", "\xC0\xAF"}, R"(invalid UTF-8 in argument 2 at byte 0: "\xc0\xaf")"},                 // overlong
+        {{"a", "b", "x\xED\xA0\x80"}, R"(invalid UTF-8 in argument 3 at byte 1: "x\xed\xa0\x80")"},  // surrogate
+        {{"a", "b", "\xF4\x90\x80\x80"}, R"(invalid UTF-8 in argument 3 at byte 0: "\xf4\x90\x80\x80")"},
+        {{"a", "b", "end\xE2\x82"}, R"(invalid UTF-8 in argument 3 at byte 3: "end\xe2\x82")"},  // truncated
+        {{"a", "b", "--profile", "\xFF"}, R"(invalid UTF-8 in argument 4 at byte 0: "\xff")"},
+        {{"--help", "\x80"}, R"(invalid UTF-8 in argument 2 at byte 0: "\x80")"},
+    };
+    for (const auto& row : table) {
+        const auto error = expect_error(kilnpack::parse_args(command_line(row.args)), "should be rejected");
+        CHECK(error.kind == CliErrorKind::InvalidUtf8);
+        CHECK(error.message == row.message);
+        CHECK(fernhollow::find_invalid_utf8(error.message) == std::nullopt);
+    }
+}
+
+TEST_CASE("parse_args: help and version win over other problems")
+{
+    const auto help = kilnpack::render_long_help();
+    for (const auto& args : {Argv{"--help"}, Argv{"-h"}, Argv{"-h", "a"}, Argv{"a", "b", "--profile", "x", "-h"}}) {
+        const auto error = expect_error(kilnpack::parse_args(command_line(args)), "help");
+        CHECK(error.kind == CliErrorKind::DisplayHelp);
+        CHECK(error.message == help);
+    }
+    for (const auto& args : {Argv{"--version"}, Argv{"-V"}, Argv{"-V", "a"}}) {
+        const auto error = expect_error(kilnpack::parse_args(command_line(args)), "version");
+        CHECK(error.kind == CliErrorKind::DisplayVersion);
+        CHECK(error.message == "fernhollow-tools 0.1.0");
+    }
+}
+
+TEST_CASE("parse_args: the usage line names the program as invoked, without its directory")
+{
+    const auto error = expect_error(kilnpack::parse_args({"/usr/local/bin/kilnpack", "a"}), "rejected");
+    CHECK(error.message.ends_with("\n\nUsage: kilnpack [OPTIONS] <[NAMESPACE=]DAT ... QPX>..."));
+    const auto odd = expect_error(kilnpack::parse_args({"./kiln\npack", "a"}), "rejected");
+    CHECK(odd.message.ends_with(R"(Usage: kiln\npack [OPTIONS] <[NAMESPACE=]DAT ... QPX>...)"));
+    const auto none = expect_error(kilnpack::parse_args({}), "rejected");
+    CHECK(none.kind == CliErrorKind::MissingRequiredArgument);
+}
+
+TEST_CASE("CliError: diagnostic form")
+{
+    std::ostringstream out;
+    out << kilnpack::CliError{CliErrorKind::TooFewValues, "needs \"two\"\nvalues"};
+    CHECK(out.str() == R"(CliError { kind: TooFewValues, message: "needs \"two\"\nvalues" })");
+}

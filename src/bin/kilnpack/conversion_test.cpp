@@ -1,1 +1,108 @@
-#include <doctest/doctest.h>
+#include "cli.hpp"
+#include "test_support.hpp"
+
+#include <vector>
+
+using fernhollow::ArchiveProfile;
+using fernhollow::DatInputSpec;
+using fernhollow::ToolError;
+using kilnpack::tests::expect_error;
+using kilnpack::tests::expect_ok;
+using Namespace = std::optional<std::string>;
+
+namespace {
+
+kilnpack::Args args_with(std::vector<std::string> paths)
+{
+    return {std::move(paths), ArchiveProfile::Micro, 0x1234};
+}
+
+std::string validation_message(const ToolError& error)
+{
+    const auto* validation = std::get_if<ToolError::Validation>(&error.value);
+    REQUIRE(validation != nullptr);
+    return validation->message;
+}
+
+}  // namespace
+
+TEST_CASE("InputArg::parse: a namespace only with text on both sides of the first '='")
+{
+    struct Row {
+        std::string_view text;
+        Namespace namespace_;
+        std::string_view path;
+    };
+    const std::vector<Row> table{
+        {"portal.dat", std::nullopt, "portal.dat"},
+        {"eor/portal=client_portal.dat", "eor/portal", "client_portal.dat"},
+        {"a=b=c", "a", "b=c"},
+        {"=portal.dat", std::nullopt, "=portal.dat"},
+        {"ns=", std::nullopt, "ns="},
+        {"=", std::nullopt, "="},
+        {"==", std::nullopt, "=="},
+        {"a==b", "a", "=b"},
+        {"eor/portal", std::nullopt, "eor/portal"},
+        {"my ns.v2=dir/a b.dat", "my ns.v2", "dir/a b.dat"},
+        {"", std::nullopt, ""},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.text);
+        const auto input = kilnpack::InputArg::parse(row.text);
+        CHECK(input.namespace_ == row.namespace_);
+        CHECK(input.path == row.path);
+    }
+}
+
+TEST_CASE("into_options: the last path is the output, the others are inputs in order")
+{
+    const auto options = expect_ok(kilnpack::into_options(args_with(
+                                       {"eor/portal=p.dat", "p.dat", "eor/portal=p.dat", "x=y=z", "derived=out.qpx"})),
+                                   "args should convert into options");
+    const std::vector<DatInputSpec> inputs{
+        {"p.dat", "eor/portal"}, {"p.dat", std::nullopt}, {"p.dat", "eor/portal"}, {"y=z", "x"}};
+    CHECK(options.inputs == inputs);  // duplicates kept, order kept
+    CHECK(options.output == std::filesystem::path{"derived=out.qpx"});
+    CHECK(options.profile == ArchiveProfile::Micro);
+    CHECK(options.boot_landblock == 0x1234U);
+}
+
+TEST_CASE("into_options: fewer than two paths is a Validation error")
+{
+    for (const auto& paths : {std::vector<std::string>{}, std::vector<std::string>{"portal.dat"}}) {
+        const auto error = expect_error(kilnpack::into_options(args_with(paths)), "too few paths should be rejected");
+        CHECK(validation_message(error) == "kilnpack requires at least one input and one output path");
+    }
+}
+
+TEST_CASE("into_options: an output that is also an input is refused")
+{
+    const std::vector<std::vector<std::string>> refused{
+        {"portal.dat", "portal.dat"},          {"a.dat", "./a.dat"},        {"./a.dat", "a.dat"},
+        {"ns=a.dat", "b.dat", "dir/../a.dat"}, {"dir/a.dat", "dir//a.dat"}, {"b.dat", "/data/a.dat", "/data/./a.dat"},
+    };
+    for (const auto& paths : refused) {
+        CAPTURE(paths.back());
+        const auto error = expect_error(kilnpack::into_options(args_with(paths)), "the guard should refuse");
+        const auto message = validation_message(error);
+        CHECK(message.find('"' + paths.back() + '"') != std::string::npos);
+    }
+
+    const std::vector<std::vector<std::string>> allowed{
+        {"a.dat", "a.dat.qpx"},
+        {"a.dat=b.dat", "a.dat"},  // the input's path is b.dat; a.dat is only its namespace
+        {"a.dat", "a.dat", "out.qpx"},
+        {"dir/a.dat", "a.dat"},
+    };
+    for (const auto& paths : allowed) {
+        CAPTURE(paths.back());
+        CHECK(kilnpack::into_options(args_with(paths)).has_value());
+    }
+}
+
+TEST_CASE("into_options: the guard's message escapes the path")
+{
+    const auto error = expect_error(kilnpack::into_options(args_with({"a\"\n.dat", "./a\"\n.dat"})), "refused");
+    CHECK(validation_message(error) ==
+          R"(output path "./a\"\n.dat" is also input "a\"\n.dat"; refusing to write over a source archive)");
+}

@@ -45,7 +45,8 @@ std::expected<std::uint32_t, std::string> parse_landblock_hex(std::string_view v
     if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
     const auto landblock = read_hex_u32(digits);
     if (!landblock) {
-        return std::unexpected("invalid hex u32 " + fernhollow::quoted_text(value) + ": " + std::string{landblock.error()});
+        return std::unexpected("invalid hex u32 " + fernhollow::quoted_text(value) + ": " +
+                               std::string{landblock.error()});
     }
     return *landblock;
 }

@@ -3,8 +3,8 @@
 #include "report.hpp"
 
 #include <cstdio>
-#include <sstream>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what building and checking this project needs from Debian's packages; skips what is there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++                     # the everyday build
+  libcli11-dev doctest-dev help2man         # the parser, the test harness, the man page
+  clang-19 clang-tidy-19 clang-format-19    # second compiler, analysis, format check
+  libclang-rt-19-dev                        # libFuzzer and clang's sanitizer runtimes
+  libbenchmark-dev hyperfine                # benchmarks
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "setup: installing ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
