@@ -1,5 +1,5 @@
 // The harness of kilnpack_tests: doctest, running the table in name order and naming each verdict.
-#define DOCTEST_CONFIG_IMPLEMENT
+
 #include <doctest/doctest.h>
 
 #include <mutex>
