@@ -37,11 +37,10 @@ TEST_CASE("profiles: names, descriptions and order")
 
 TEST_CASE("profiles: the boot description is shown as written, em dash included")
 {
-    const auto description = fernhollow::possible_value(ArchiveProfile::Boot).description;
-    REQUIRE(description);
-    CHECK(*description ==
-          "Phase 5.0 obj 8 \xE2\x80\x94 bootstrap pack for the browser's manifest-mode resource source. "
-          "See `StripperManifest::boot` for inclusion rules");
+    CHECK(fernhollow::possible_value(ArchiveProfile::Boot).description ==
+          std::optional<std::string_view>{
+              "Phase 5.0 obj 8 \xE2\x80\x94 bootstrap pack for the browser's manifest-mode resource source. "
+              "See `StripperManifest::boot` for inclusion rules"});
 }
 
 TEST_CASE("request: defaults and input equality")

@@ -13,13 +13,13 @@ struct LeadByte {
 std::optional<LeadByte> classify(unsigned char lead)
 {
     if (lead < 0x80) return LeadByte{1, 0, 0, lead};
-    if (lead >= 0xC2 && lead <= 0xDF) return LeadByte{2, 0x80, 0xBF, lead & 0x1Fu};
-    if (lead == 0xE0) return LeadByte{3, 0xA0, 0xBF, lead & 0x0Fu};
-    if (lead == 0xED) return LeadByte{3, 0x80, 0x9F, lead & 0x0Fu};
-    if (lead >= 0xE1 && lead <= 0xEF) return LeadByte{3, 0x80, 0xBF, lead & 0x0Fu};
-    if (lead == 0xF0) return LeadByte{4, 0x90, 0xBF, lead & 0x07u};
-    if (lead == 0xF4) return LeadByte{4, 0x80, 0x8F, lead & 0x07u};
-    if (lead >= 0xF1 && lead <= 0xF3) return LeadByte{4, 0x80, 0xBF, lead & 0x07u};
+    if (lead >= 0xC2 && lead <= 0xDF) return LeadByte{2, 0x80, 0xBF, lead & 0x1FU};
+    if (lead == 0xE0) return LeadByte{3, 0xA0, 0xBF, lead & 0x0FU};
+    if (lead == 0xED) return LeadByte{3, 0x80, 0x9F, lead & 0x0FU};
+    if (lead >= 0xE1 && lead <= 0xEF) return LeadByte{3, 0x80, 0xBF, lead & 0x0FU};
+    if (lead == 0xF0) return LeadByte{4, 0x90, 0xBF, lead & 0x07U};
+    if (lead == 0xF4) return LeadByte{4, 0x80, 0x8F, lead & 0x07U};
+    if (lead >= 0xF1 && lead <= 0xF3) return LeadByte{4, 0x80, 0xBF, lead & 0x07U};
     return std::nullopt;
 }
 
@@ -36,7 +36,7 @@ std::optional<DecodedChar> decode_utf8(std::string_view text)
         const unsigned char min = i == 1 ? lead->second_min : 0x80;
         const unsigned char max = i == 1 ? lead->second_max : 0xBF;
         if (byte < min || byte > max) return std::nullopt;
-        value = (value << 6U) | (byte & 0x3Fu);
+        value = (value << 6U) | (byte & 0x3FU);
     }
     return DecodedChar{value, lead->length};
 }

@@ -99,7 +99,7 @@ CLI::Validator profile_values(std::string argument)
                            [](ArchiveProfile profile) { return fernhollow::possible_value(profile).name; });
     auto check = [names, argument = std::move(argument)](std::string& value) -> std::string {
         unshield(value);
-        const auto match = std::ranges::find(names, value);
+        const auto* const match = std::ranges::find(names, value);
         if (match != names.end()) {
             value = std::to_string(match - names.begin());
             return {};

@@ -20,25 +20,31 @@ std::vector<std::string> lines_of(const std::string& text)
 
 TEST_CASE("long help: sections and entries in order")
 {
+    constexpr std::string_view paths_help =
+        "          Input DAT specs followed by the output QPX path. The last positional argument is always the output "
+        "path. Use `namespace=path` for any input that needs an explicit namespace\n";
+    constexpr std::string_view boot_value =
+        "          - boot: Phase 5.0 obj 8 \xE2\x80\x94 bootstrap pack for the browser's manifest-mode resource "
+        "source. See `StripperManifest::boot` for inclusion rules\n";
+    constexpr std::string_view landblock_help =
+        "          Boot landblock when `--profile boot`. Hex (`0xA9B4`, default Marrowby). Ignored for other "
+        "profiles\n";
     const auto help = kilnpack::render_long_help();
     const std::vector<std::string_view> in_order{
         "Strips one or more Asheron's Call DAT files into a namespace-aware QPX archive\n",
         "\nUsage: fernhollow-tools [OPTIONS] <[NAMESPACE=]DAT ... QPX>...\n",
         "\nArguments:\n  <[NAMESPACE=]DAT ... QPX>...\n",
-        "          Input DAT specs followed by the output QPX path. The last positional argument is always the output "
-        "path. Use `namespace=path` for any input that needs an explicit namespace\n",
+        paths_help,
         "\nOptions:\n      --profile <PROFILE>\n",
         "          Archive profile to emit: pruned, full, micro, or boot. Defaults to full\n",
-        "          Possible values:\n"
-        "          - pruned\n"
-        "          - full\n"
-        "          - micro\n"
-        "          - boot: Phase 5.0 obj 8 \xE2\x80\x94 bootstrap pack for the browser's manifest-mode resource "
-        "source. See `StripperManifest::boot` for inclusion rules\n",
+        "          Possible values:\n",
+        "          - pruned\n",
+        "          - full\n",
+        "          - micro\n",
+        boot_value,
         "          [default: full]\n",
         "      --boot-landblock <BOOT_LANDBLOCK>\n",
-        "          Boot landblock when `--profile boot`. Hex (`0xA9B4`, default Marrowby). Ignored for other "
-        "profiles\n",
+        landblock_help,
         "          [default: 0xA9B4]\n",
         "  -h, --help\n",
         "  -V, --version\n",

@@ -18,7 +18,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b)
 {
     const std::size_t width = b.size() + 1;
     std::vector<std::size_t> d((a.size() + 1) * width);
-    const auto at = [&d, width](std::size_t i, std::size_t j) -> std::size_t& { return d[i * width + j]; };
+    const auto at = [&d, width](std::size_t i, std::size_t j) -> std::size_t& { return d[(i * width) + j]; };
     for (std::size_t i = 0; i <= a.size(); ++i) at(i, 0) = i;
     for (std::size_t j = 0; j <= b.size(); ++j) at(0, j) = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {

@@ -16,7 +16,7 @@ public:
     void test_case_end(const doctest::CurrentTestCaseStats& stats) override
     {
         const std::lock_guard lock{mutex_};
-        out_ << (stats.testCaseSuccess ? "PASSED " : "FAILED ") << name_ << std::endl;
+        out_ << (stats.testCaseSuccess ? "PASSED " : "FAILED ") << name_ << '\n' << std::flush;
     }
 
     void report_query(const doctest::QueryData& /*data*/) override {}

@@ -41,6 +41,7 @@ TEST_CASE("the front end gives every thread the same answers when used from many
     std::latch start{thread_count};
     {
         std::vector<std::jthread> threads;
+        threads.reserve(thread_count);
         for (auto& slot : seen) {
             threads.emplace_back([&slot, &start] {
                 start.arrive_and_wait();  // the first build of the command races in every thread
