@@ -338,7 +338,8 @@ std::optional<CliError> check_utf8(const std::vector<std::string>& args)
 // The parser takes the arguments after the program name, last one first. An empty inline value
 // ("--boot-landblock=") is passed as its own empty argument: the parser would otherwise take the next
 // argument as the value.
-std::vector<std::string> matching_order(std::vector<std::string> args)
+// Moves the texts out of `args`, leaving the program name.
+std::vector<std::string> matching_order(std::vector<std::string>& args)
 {
     std::vector<std::string> tokens;
     tokens.reserve(args.size());
@@ -397,13 +398,12 @@ Command build_command()
 std::expected<Args, CliError> parse_args(std::vector<std::string> args)
 {
     if (auto invalid = check_utf8(args)) return std::unexpected(std::move(*invalid));
-    const std::string program = invoked_name(args);
     const auto command = build_command();
     try {
-        command->parse(matching_order(std::move(args)));
+        command->parse(matching_order(args));
         return read_args(*command);
     } catch (const CLI::ParseError& error) {
-        return std::unexpected(to_cli_error(*command, error, program));
+        return std::unexpected(to_cli_error(*command, error, invoked_name(args)));
     }
 }
 

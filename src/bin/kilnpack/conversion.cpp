@@ -20,23 +20,40 @@ std::optional<std::size_t> namespace_end(std::string_view text)
     return equals;
 }
 
-// As InputArg::parse, reusing the text's buffer for the namespace, or for the path when there is none.
+// As InputArg::parse, but the path keeps the text's own buffer; a namespace is short enough to
+// need none of its own.
 DatInputSpec read_input(std::string&& text)
 {
     const auto end = namespace_end(text);
     if (!end) return DatInputSpec{std::move(text), std::nullopt};
-    std::filesystem::path path{text.substr(*end + 1)};
-    text.resize(*end);
-    return DatInputSpec{std::move(path), std::move(text)};
+    std::string namespace_ = text.substr(0, *end);
+    text.erase(0, *end + 1);
+    return DatInputSpec{std::move(text), std::move(namespace_)};
+}
+
+// The last element of a path's text. Lexical normalisation keeps it as it is unless it is empty,
+// "." or "..", so two paths whose last elements are other names and differ cannot be equal.
+std::string_view last_element(const std::filesystem::path& path)
+{
+    const std::string_view text = path.native();
+    return text.substr(text.find_last_of('/') + 1);
+}
+
+bool may_be_equal(std::string_view name, std::string_view normal_name)
+{
+    return name.empty() || name == "." || name == ".." || name == normal_name;
 }
 
 // Writing the archive over one of its sources would destroy that source. Compared lexically, since
-// nothing here touches the filesystem: "a.dat", "./a.dat" and "x/../a.dat" are one path.
+// nothing here touches the filesystem: "a.dat", "./a.dat" and "x/../a.dat" are one path. Only the
+// inputs that may match are normalised, which keeps long input lists cheap.
 std::optional<ToolError> check_output_is_not_an_input(const KilnpackOptions& options)
 {
     const auto output = options.output.lexically_normal();
-    const auto same = std::ranges::find_if(
-        options.inputs, [&output](const DatInputSpec& input) { return input.path.lexically_normal() == output; });
+    const auto output_name = last_element(output);
+    const auto same = std::ranges::find_if(options.inputs, [&](const DatInputSpec& input) {
+        return may_be_equal(last_element(input.path), output_name) && input.path.lexically_normal() == output;
+    });
     if (same == options.inputs.end()) return std::nullopt;
     return ToolError{ToolError::Validation{"output path " + fernhollow::quoted_text(options.output.string()) +
                                            " is also input " + fernhollow::quoted_text(same->path.string()) +
