@@ -64,9 +64,8 @@ void many_inputs(benchmark::State& state)
         auto options = kilnpack::into_options(kilnpack::parse_args(std::move(copy)).value());
         benchmark::DoNotOptimize(options);
     }
-    state.counters["per_input"] = benchmark::Counter(static_cast<double>(count),
-                                                     benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+    state.counters["per_input"] = benchmark::Counter(
+        static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(many_inputs)->RangeMultiplier(10)->Range(10, 100'000)->Unit(benchmark::kMillisecond);
 

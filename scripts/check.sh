@@ -16,7 +16,7 @@ stage "format: clang-format-19"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror
 
 stage "analysis: clang-tidy-19 over the clang build"
-run-clang-tidy-19 -p build/clang -quiet -j 2 "$(pwd)/(src|tests|fuzz)/.*\.cpp" >build/clang-tidy.log 2>&1 || {
+run-clang-tidy-19 -p build/clang -quiet -j 2 "$(pwd)/(src|tests|fuzz|bench)/.*\.cpp" >build/clang-tidy.log 2>&1 || {
   grep -E '(warning|error):' build/clang-tidy.log | sort -u
   echo "clang-tidy found the above"
   exit 1
