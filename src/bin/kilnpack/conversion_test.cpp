@@ -78,8 +78,10 @@ TEST_CASE("into_options: fewer than two paths is a Validation error")
 TEST_CASE("into_options: an output that is also an input is refused")
 {
     const std::vector<std::vector<std::string>> refused{
-        {"portal.dat", "portal.dat"},          {"a.dat", "./a.dat"},        {"./a.dat", "a.dat"},
-        {"ns=a.dat", "b.dat", "dir/../a.dat"}, {"dir/a.dat", "dir//a.dat"}, {"b.dat", "/data/a.dat", "/data/./a.dat"},
+        {"portal.dat", "portal.dat"}, {"a.dat", "./a.dat"},
+        {"./a.dat", "a.dat"},         {"ns=a.dat", "b.dat", "dir/../a.dat"},
+        {"dir/a.dat", "dir//a.dat"},  {"b.dat", "/data/a.dat", "/data/./a.dat"},
+        {"dir/sub/..", "dir/"},       {"x/.", "x/"},  // last elements "." and ".." are normalised too
     };
     for (const auto& paths : refused) {
         CAPTURE(paths.back());
