@@ -8,7 +8,7 @@ seconds=${1:-30}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 
-for surface in landblock input_arg escape command_line; do
+for surface in landblock input_arg escape utf8 command_line; do
   echo "fuzz: $surface for ${seconds}s"
   work=build/fuzz/corpus/$surface
   mkdir -p "$work"

@@ -1,8 +1,10 @@
 #include "escape.hpp"
 #include "utf8.hpp"
+#include "utf8_reference.hpp"
 
 #include <doctest/doctest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,4 +67,29 @@ TEST_CASE("find_invalid_utf8: offset of the first bad byte")
         CAPTURE(fernhollow::escape_text(text));
         CHECK(fernhollow::find_invalid_utf8(text) == offset);
     }
+}
+
+TEST_CASE("escape_text: every character from U+0000 to U+00A1, and the first of each longer form, by the rule")
+{
+    // The rule, written out: six named escapes, other C0 and C1 controls and DEL as \u{xx}, the rest raw.
+    const auto rule = [](char32_t c) -> std::string {
+        switch (c) {
+        case U'"': return R"(\")";
+        case U'\\': return R"(\\)";
+        case U'\n': return R"(\n)";
+        case U'\r': return R"(\r)";
+        case U'\t': return R"(\t)";
+        case U'\0': return R"(\0)";
+        default: break;
+        }
+        if (c >= 0x20 && (c < 0x7F || c > 0x9F)) return fernhollow::tests::reference_encode(c);
+        constexpr std::string_view digits = "0123456789abcdef";
+        return std::string{"\\u{"} + digits[c >> 4U] + digits[c & 0xFU] + "}";
+    };
+    const auto check = [&rule](char32_t c) {
+        CAPTURE(static_cast<std::uint32_t>(c));
+        CHECK(fernhollow::escape_text("<" + fernhollow::tests::reference_encode(c) + ">") == "<" + rule(c) + ">");
+    };
+    for (char32_t c = 0; c <= 0xA1; ++c) check(c);
+    for (const char32_t c : {U'\u07FF', U'\u0800', U'\uFFFF', U'\U00010000', U'\U0010FFFF'}) check(c);
 }
