@@ -1,6 +1,7 @@
 #include "errors.hpp"
 
 #include "escape.hpp"
+#include "path_text.hpp"
 
 #include <ostream>
 
@@ -14,7 +15,7 @@ void write_value(std::ostream& out, const std::string& text)
 
 void write_value(std::ostream& out, const std::filesystem::path& path)
 {
-    out << quoted_text(path.string());
+    out << quoted_text(path_to_utf8(path));
 }
 
 void write_value(std::ostream& out, const std::error_code& error)

@@ -52,14 +52,20 @@ private:
 
 }  // namespace
 
-ProcessResult run_process(const std::string& program, const std::vector<std::string>& args)
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, StandardOutput output)
 {
     CaptureFile out;
     CaptureFile err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
+    switch (output) {
+    case StandardOutput::Captured: posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO); break;
+    case StandardOutput::FullDevice:
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+        break;
+    case StandardOutput::Closed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;
+    }
     posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
 
     std::vector<std::string> argv_text{program};

@@ -12,7 +12,15 @@ struct ProcessResult {
     std::string err;
 };
 
-// argv[0] is `program`; `args` follow. Standard input is empty.
-ProcessResult run_process(const std::string& program, const std::vector<std::string>& args);
+// Where the program's standard output goes.
+enum class StandardOutput {
+    Captured,    // into ProcessResult::out
+    FullDevice,  // a device that refuses every write for want of space
+    Closed,      // no stream at all
+};
+
+// argv[0] is `program`; `args` follow. Standard input is empty; standard error is captured.
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
+                          StandardOutput output = StandardOutput::Captured);
 
 }  // namespace kilnpack::tests

@@ -2,6 +2,7 @@
 #include "cli.hpp"
 
 #include "escape.hpp"
+#include "path_text.hpp"
 #include "suggest.hpp"
 #include "utf8.hpp"
 
@@ -310,7 +311,14 @@ CliError matching_error(const CLI::App& command, const CLI::ParseError& error)
 std::string invoked_name(const std::vector<std::string>& args)
 {
     if (args.empty() || args.front().empty()) return "kilnpack";
-    return fernhollow::escape_text(std::filesystem::path{args.front()}.filename().string());
+    return fernhollow::escape_text(fernhollow::path_to_utf8(fernhollow::path_from_utf8(args.front()).filename()));
+}
+
+// Every rejected command line ends with the usage line.
+CliError with_usage(CliError error, const CLI::App& command, const std::string& program)
+{
+    error.message += "\n\n" + usage_line(command, program);
+    return error;
 }
 
 // Help and version win over any other problem of the command line, as people expect of them.
@@ -318,9 +326,7 @@ CliError to_cli_error(const CLI::App& command, const CLI::ParseError& error, con
 {
     if (command.get_help_ptr()->count() > 0) return {CliErrorKind::DisplayHelp, command.help()};
     if (command.get_version_ptr()->count() > 0) return {CliErrorKind::DisplayVersion, version_line()};
-    auto failure = matching_error(command, error);
-    failure.message += "\n\n" + usage_line(command, program);
-    return failure;
+    return with_usage(matching_error(command, error), command, program);
 }
 
 std::optional<CliError> check_utf8(const std::vector<std::string>& args)
@@ -397,8 +403,9 @@ Command build_command()
 
 std::expected<Args, CliError> parse_args(std::vector<std::string> args)
 {
-    if (auto invalid = check_utf8(args)) return std::unexpected(std::move(*invalid));
     const auto command = build_command();
+    if (auto invalid = check_utf8(args))
+        return std::unexpected(with_usage(std::move(*invalid), *command, invoked_name(args)));
     try {
         command->parse(matching_order(args));
         return read_args(*command);

@@ -96,6 +96,14 @@ TEST_CASE("parse_args: rejected command lines name the argument, the value and t
         {{"--pofile", "micro", "a", "b"},
          CliErrorKind::UnknownArgument,
          {R"(unexpected argument "--pofile" found)", "'--profile'"}},
+        {{"--prof", "full", "a.dat", "b.qpx"},
+         CliErrorKind::UnknownArgument,
+         {"tip: a similar argument exists: '--profile'"}},
+        {{"a", "b", "--boot", "1"},
+         CliErrorKind::UnknownArgument,
+         {"tip: a similar argument exists: '--boot-landblock'"}},
+        {{"a", "b", "--boot=1"}, CliErrorKind::UnknownArgument, {"'--boot-landblock'"}},
+        {{"--profile", "mi", "a", "b"}, CliErrorKind::InvalidValue, {"tip: a similar value exists: 'micro'"}},
         {{"a", "b", "--verbose"}, CliErrorKind::UnknownArgument, {R"("--verbose")"}},
         {{"-x", "a"}, CliErrorKind::UnknownArgument, {R"("-x")"}},  // reported before the count of paths
     };
@@ -105,6 +113,15 @@ TEST_CASE("parse_args: rejected command lines name the argument, the value and t
         CHECK(error.kind == row.kind);
         for (const auto part : row.message_parts) CHECK(error.message.find(part) != std::string::npos);
         CHECK(error.message.ends_with("\n\nUsage: kilnpack [OPTIONS] <[NAMESPACE=]DAT ... QPX>..."));
+    }
+}
+
+TEST_CASE("parse_args: no tip for words unlike every name")
+{
+    for (const auto& args : {Argv{"a", "b", "--verbose"}, Argv{"--profile", "zzz", "a", "b"}, Argv{"a", "b", "-p"}}) {
+        const auto error = expect_error(kilnpack::parse_args(command_line(args)), "should be rejected");
+        CAPTURE(error);
+        CHECK(error.message.find("tip:") == std::string::npos);
     }
 }
 
@@ -126,7 +143,7 @@ TEST_CASE("parse_args: arguments that are not UTF-8 are rejected before matching
     for (const auto& row : table) {
         const auto error = expect_error(kilnpack::parse_args(command_line(row.args)), "should be rejected");
         CHECK(error.kind == CliErrorKind::InvalidUtf8);
-        CHECK(error.message == row.message);
+        CHECK(error.message == std::string{row.message} + "\n\nUsage: kilnpack [OPTIONS] <[NAMESPACE=]DAT ... QPX>...");
         CHECK(fernhollow::find_invalid_utf8(error.message) == std::nullopt);
     }
 }

@@ -1,6 +1,7 @@
 #include "cli.hpp"
 
-#include "escape.hpp"
+#include "path_text.hpp"
+#include "request_check.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -25,10 +26,10 @@ std::optional<std::size_t> namespace_end(std::string_view text)
 DatInputSpec read_input(std::string&& text)
 {
     const auto end = namespace_end(text);
-    if (!end) return DatInputSpec{std::move(text), std::nullopt};
+    if (!end) return DatInputSpec{fernhollow::path_from_utf8(std::move(text)), std::nullopt};
     std::string namespace_ = text.substr(0, *end);
     text.erase(0, *end + 1);
-    return DatInputSpec{std::move(text), std::move(namespace_)};
+    return DatInputSpec{fernhollow::path_from_utf8(std::move(text)), std::move(namespace_)};
 }
 
 // The last element of a path's text. Lexical normalisation keeps it as it is unless it is empty,
@@ -55,9 +56,7 @@ std::optional<ToolError> check_output_is_not_an_input(const KilnpackOptions& opt
         return may_be_equal(last_element(input.path), output_name) && input.path.lexically_normal() == output;
     });
     if (same == options.inputs.end()) return std::nullopt;
-    return ToolError{ToolError::Validation{"output path " + fernhollow::quoted_text(options.output.string()) +
-                                           " is also input " + fernhollow::quoted_text(same->path.string()) +
-                                           "; refusing to write over a source archive"}};
+    return overwrite_refusal(options.output, same->path);
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ std::expected<KilnpackOptions, ToolError> into_options(Args args)
             ToolError{ToolError::Validation{"kilnpack requires at least one input and one output path"}});
     }
     KilnpackOptions options{.inputs = {},
-                            .output = std::filesystem::path{std::move(args.paths.back())},
+                            .output = fernhollow::path_from_utf8(std::move(args.paths.back())),
                             .profile = args.profile,
                             .boot_landblock = args.boot_landblock};
     args.paths.pop_back();

@@ -1,32 +1,35 @@
-// kilnpack: reads a converter command line into a conversion request and shows that request.
+// kilnpack: reads a converter command line into a conversion request, checks it against the
+// filesystem and shows it.
 #include "cli.hpp"
 #include "report.hpp"
+#include "request_check.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <span>
-#include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
 
-// What a shell expects of a rejected command line.
-constexpr int usage_error = 2;
+constexpr int failure = 1;      // the command line was valid; the files or the streams were not
+constexpr int usage_error = 2;  // what a shell expects of a rejected command line
 
-void write(std::FILE* stream, const std::string& text)
+// False when the stream did not take all of the text: closed, or its device full.
+bool write(std::FILE* stream, const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), stream);
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    return std::fflush(stream) == 0 && written;
 }
 
-// The conversion only rejects a request with a Validation message; anything else shows its diagnostic form.
-std::string message_of(const fernhollow::ToolError& error)
+// Text for standard output. Output that never arrived is a failure, not a success.
+int show(const std::string& text)
 {
-    if (const auto* validation = std::get_if<fernhollow::ToolError::Validation>(&error.value)) {
-        return validation->message;
-    }
-    std::ostringstream out;
-    out << error;
-    return out.str();
+    if (write(stdout, text)) return 0;
+    const auto reason = std::generic_category().message(errno);
+    write(stderr, "error: cannot write to standard output: " + reason + "\n");
+    return failure;
 }
 
 int reject(const std::string& message)
@@ -35,25 +38,34 @@ int reject(const std::string& message)
     return usage_error;
 }
 
+int run(std::vector<std::string> arguments)
+{
+    auto args = kilnpack::parse_args(std::move(arguments));
+    if (!args) {
+        switch (args.error().kind) {
+        case kilnpack::CliErrorKind::DisplayHelp: return show(args.error().message);
+        case kilnpack::CliErrorKind::DisplayVersion: return show(args.error().message + "\n");
+        default: return reject(args.error().message);
+        }
+    }
+    auto options = kilnpack::into_options(std::move(*args));
+    if (!options) return reject(kilnpack::describe_error(options.error()));
+    if (const auto refusal = kilnpack::find_output_among_inputs(*options)) {
+        return reject(kilnpack::describe_error(*refusal));
+    }
+    if (const auto problems = kilnpack::find_unusable_files(*options); !problems.empty()) {
+        std::string report;
+        for (const auto& problem : problems) report += "error: " + kilnpack::describe_error(problem) + "\n";
+        write(stderr, report);
+        return failure;
+    }
+    return show(kilnpack::describe_request(*options));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::span arguments{argv, static_cast<std::size_t>(argc)};
-    auto args = kilnpack::parse_args({arguments.begin(), arguments.end()});
-    if (!args) {
-        switch (args.error().kind) {
-        case kilnpack::CliErrorKind::DisplayHelp: write(stdout, args.error().message); return 0;
-        case kilnpack::CliErrorKind::DisplayVersion: write(stdout, args.error().message + "\n"); return 0;
-        default: return reject(args.error().message);
-        }
-    }
-    auto options = kilnpack::into_options(std::move(*args));
-    if (!options) return reject(message_of(options.error()));
-    write(stdout, kilnpack::describe_request(*options));
-    if (std::fflush(stdout) != 0) {
-        write(stderr, "error: could not write the request to standard output\n");
-        return 1;
-    }
-    return 0;
+    return run({arguments.begin(), arguments.end()});
 }

@@ -1,25 +1,51 @@
 #include "report.hpp"
 
 #include "escape.hpp"
+#include "path_text.hpp"
 
 #include <iomanip>
 #include <sstream>
+#include <variant>
 
 namespace kilnpack {
+namespace {
+
+using fernhollow::quoted_text;
+using fernhollow::ToolError;
+
+std::string quoted_path(const std::filesystem::path& path)
+{
+    return quoted_text(fernhollow::path_to_utf8(path));
+}
+
+}  // namespace
 
 std::string describe_request(const fernhollow::KilnpackOptions& options)
 {
-    using fernhollow::quoted_text;
     std::ostringstream out;
-    out << "output: " << quoted_text(options.output.string()) << '\n'
+    out << "output: " << quoted_path(options.output) << '\n'
         << "profile: " << fernhollow::possible_value(options.profile).name << '\n'
         << "boot-landblock: 0x" << std::uppercase << std::hex << options.boot_landblock << std::dec << " ("
         << options.boot_landblock << ")\n";
     for (const auto& input : options.inputs) {
-        out << "input: " << quoted_text(input.path.string());
+        out << "input: " << quoted_path(input.path);
         if (input.namespace_) out << " namespace " << quoted_text(*input.namespace_);
         out << '\n';
     }
+    return out.str();
+}
+
+std::string describe_error(const ToolError& error)
+{
+    if (const auto* rejected = std::get_if<ToolError::Validation>(&error.value)) return rejected->message;
+    if (const auto* input = std::get_if<ToolError::DatOpen>(&error.value)) {
+        return "cannot read input " + quoted_path(input->path) + ": " + fernhollow::escape_text(input->reason);
+    }
+    if (const auto* output = std::get_if<ToolError::QpxWrite>(&error.value)) {
+        return "cannot write output " + quoted_path(output->path) + ": " + fernhollow::escape_text(output->reason);
+    }
+    std::ostringstream out;
+    out << error;
     return out.str();
 }
 

@@ -1,6 +1,7 @@
-// The conversion request as the kilnpack program shows it.
+// The conversion request and its errors as the kilnpack program shows them.
 #pragma once
 
+#include "errors.hpp"
 #include "options.hpp"
 
 #include <string>
@@ -10,5 +11,9 @@ namespace kilnpack {
 // One fact per line: output, profile, boot landblock, then each input in order. Texts are quoted
 // and escaped, so no control character of an argument reaches the terminal.
 std::string describe_request(const fernhollow::KilnpackOptions& options);
+
+// One line for a person: a rejected request's message, or which file could not be read or written and
+// the system's reason; any other error in its diagnostic form. Escaped like the request.
+std::string describe_error(const fernhollow::ToolError& error);
 
 }  // namespace kilnpack

@@ -33,13 +33,9 @@ std::size_t edit_distance(std::string_view a, std::string_view b)
     return at(a.size(), b.size());
 }
 
-}  // namespace
-
-std::optional<std::string_view> closest_match(std::string_view given, std::span<const std::string_view> candidates)
+// The candidate closest to `given` within the allowed number of edits.
+std::optional<std::string_view> closest_typo(std::string_view given, std::span<const std::string_view> candidates)
 {
-    // Texts this long are not typos of a short name; also bounds the work on hostile input.
-    constexpr std::size_t longest_plausible = 64;
-    if (given.size() > longest_plausible) return std::nullopt;
     const std::size_t allowed = given.size() > 3 ? 2 : 1;
     std::optional<std::string_view> best;
     std::size_t best_distance = allowed + 1;
@@ -51,6 +47,31 @@ std::optional<std::string_view> closest_match(std::string_view given, std::span<
         }
     }
     return best;
+}
+
+// The only candidate that is longer than `given` and begins with it; none when several do.
+std::optional<std::string_view> only_extension(std::string_view given, std::span<const std::string_view> candidates)
+{
+    if (given.empty()) return std::nullopt;
+    std::optional<std::string_view> found;
+    for (const auto candidate : candidates) {
+        if (candidate.size() <= given.size() || !equal_ignoring_case(candidate.substr(0, given.size()), given))
+            continue;
+        if (found) return std::nullopt;
+        found = candidate;
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::string_view> closest_match(std::string_view given, std::span<const std::string_view> candidates)
+{
+    // Texts this long are not typos of a short name; also bounds the work on hostile input.
+    constexpr std::size_t longest_plausible = 64;
+    if (given.size() > longest_plausible) return std::nullopt;
+    if (const auto typo = closest_typo(given, candidates)) return typo;
+    return only_extension(given, candidates);
 }
 
 }  // namespace kilnpack

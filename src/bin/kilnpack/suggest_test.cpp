@@ -32,7 +32,7 @@ TEST_CASE("closest_match: plausible typos get the nearest candidate, anything el
         {"mcrx", profiles, "micro"},           // four allow two
         {"xxxfull", profiles, std::nullopt},   // leading deletions cost
         {"ll", profiles, std::nullopt},        // leading insertions cost
-        {"fu", profiles, std::nullopt},        // trailing insertions cost
+        {"fl", profiles, std::nullopt},        // insertions cost
         {"fullxxx", profiles, std::nullopt},   // trailing deletions cost
         {"MICRO", profiles, "micro"},          // case alone is no difference at all
         {"Boot", {"boat", "boot"}, "boot"},    // ... and beats a nearer-looking earlier candidate
@@ -40,6 +40,13 @@ TEST_CASE("closest_match: plausible typos get the nearest candidate, anything el
         {"fuel", {"fueled", "full"}, "full"},  // the nearer candidate, not the first
         {"--verbose", options, std::nullopt},  // unrelated words
         {"--pofile", options, "--profile"},
+        {"--prof", options, "--profile"},  // the start of a name
+        {"--boot", options, "--boot-landblock"},
+        {"mi", profiles, "micro"},
+        {"MI", profiles, "micro"},
+        {"--", options, std::nullopt},  // the start of every name
+        {"b", {"boot", "boat"}, std::nullopt},
+        {"microscope", profiles, std::nullopt},  // the candidate is the start of the text, not the other way
         {longest, {longest_typo}, longest_typo},
         {too_long, {too_long_typo}, std::nullopt},
         {"", profiles, std::nullopt},

@@ -1,0 +1,74 @@
+#include "request_check.hpp"
+
+#include "escape.hpp"
+#include "path_text.hpp"
+#include "platform.hpp"
+
+namespace kilnpack {
+namespace {
+
+namespace fs = std::filesystem;
+using fernhollow::ToolError;
+
+std::string reason(std::errc error)
+{
+    return std::make_error_code(error).message();
+}
+
+// Why the file cannot serve as an input, or nullopt when it can.
+std::optional<std::string> unreadable_reason(const fs::path& path)
+{
+    std::error_code error;
+    const auto status = fs::status(path, error);  // through links: a dangling one is a missing file
+    if (error) return error.message();
+    if (fs::is_directory(status)) return reason(std::errc::is_a_directory);
+    if (!fs::is_regular_file(status)) return "not a regular file";  // a FIFO or device would block or never end
+    if (const auto opened = platform::open_for_reading(path)) return opened.message();
+    return std::nullopt;
+}
+
+// Why the engine could not create or replace the file, or nullopt when it may.
+std::optional<std::string> unwritable_reason(const fs::path& path)
+{
+    std::error_code error;
+    if (fs::is_directory(fs::status(path, error))) return reason(std::errc::is_a_directory);
+    const auto folder = path.has_parent_path() ? path.parent_path() : fs::path{"."};
+    const auto folder_status = fs::status(folder, error);
+    if (error) return error.message();
+    if (!fs::is_directory(folder_status)) return reason(std::errc::not_a_directory);
+    return std::nullopt;
+}
+
+}  // namespace
+
+ToolError overwrite_refusal(const fs::path& output, const fs::path& input)
+{
+    return ToolError{ToolError::Validation{
+        "output path " + fernhollow::quoted_text(fernhollow::path_to_utf8(output)) + " is also input " +
+        fernhollow::quoted_text(fernhollow::path_to_utf8(input)) + "; refusing to write over a source archive"}};
+}
+
+std::optional<ToolError> find_output_among_inputs(const fernhollow::KilnpackOptions& options)
+{
+    for (const auto& input : options.inputs) {
+        std::error_code error;  // a file that does not exist is no other file
+        if (fs::equivalent(options.output, input.path, error)) return overwrite_refusal(options.output, input.path);
+    }
+    return std::nullopt;
+}
+
+std::vector<ToolError> find_unusable_files(const fernhollow::KilnpackOptions& options)
+{
+    std::vector<ToolError> problems;
+    for (const auto& input : options.inputs) {
+        if (auto why = unreadable_reason(input.path)) {
+            problems.push_back(ToolError{ToolError::DatOpen{input.path, std::move(*why)}});
+        }
+    }
+    if (auto why = unwritable_reason(options.output)) {
+        problems.push_back(ToolError{ToolError::QpxWrite{options.output, std::move(*why)}});
+    }
+    return problems;
+}
+
+}  // namespace kilnpack

@@ -1,0 +1,131 @@
+#include "request_check.hpp"
+
+#include "path_text.hpp"
+#include "scratch_folder.hpp"
+
+#include <doctest/doctest.h>
+
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fernhollow::KilnpackOptions;
+using fernhollow::ToolError;
+using kilnpack::tests::ScratchFolder;
+
+namespace {
+
+KilnpackOptions request(std::vector<fs::path> inputs, fs::path output)
+{
+    KilnpackOptions options{.inputs = {}, .output = std::move(output)};
+    for (auto& input : inputs) options.inputs.push_back({std::move(input), std::nullopt});
+    return options;
+}
+
+std::string reason(std::errc error)
+{
+    return std::make_error_code(error).message();
+}
+
+// "input <path>: <reason>" or "output <path>: <reason>", to compare whole lists at once.
+std::vector<std::string> summary(const std::vector<ToolError>& problems)
+{
+    std::vector<std::string> lines;
+    for (const auto& problem : problems) {
+        if (const auto* input = std::get_if<ToolError::DatOpen>(&problem.value)) {
+            lines.push_back("input " + fernhollow::path_to_utf8(input->path) + ": " + input->reason);
+        } else if (const auto* output = std::get_if<ToolError::QpxWrite>(&problem.value)) {
+            lines.push_back("output " + fernhollow::path_to_utf8(output->path) + ": " + output->reason);
+        } else {
+            lines.emplace_back("unexpected kind of error");
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST_CASE("find_unusable_files: every input that cannot be read, then an output that cannot be written")
+{
+    const ScratchFolder scratch;
+    scratch.file("a.dat");
+    scratch.file("old.qpx", "kept");
+    scratch.folder("folder");
+    fs::create_symlink("a.dat", "link.dat");
+    fs::create_symlink("nowhere.dat", "dangling.dat");
+    const auto before = scratch.listing();
+
+    const auto missing = reason(std::errc::no_such_file_or_directory);
+    const auto folder = reason(std::errc::is_a_directory);
+    const auto not_folder = reason(std::errc::not_a_directory);
+    struct Row {
+        std::vector<fs::path> inputs;
+        fs::path output;
+        std::vector<std::string> problems;
+    };
+    const std::vector<Row> table{
+        {{"a.dat", "link.dat", scratch.path() / "a.dat"}, "new.qpx", {}},
+        {{"a.dat"}, "old.qpx", {}},  // the engine replaces an existing output
+        {{"a.dat"}, "folder/new.qpx", {}},
+        {{"missing.dat", "folder", "a.dat", "dangling.dat", "a.dat/x.dat"},
+         "new.qpx",
+         {"input missing.dat: " + missing, "input folder: " + folder, "input dangling.dat: " + missing,
+          "input a.dat/x.dat: " + not_folder}},
+        {{"a.dat"}, "missing/new.qpx", {"output missing/new.qpx: " + missing}},
+        {{"a.dat"}, "a.dat/new.qpx", {"output a.dat/new.qpx: " + not_folder}},
+        {{"a.dat"}, "folder", {"output folder: " + folder}},
+        {{"a.dat"}, ".", {"output .: " + folder}},
+        {{"missing.dat"}, "folder", {"input missing.dat: " + missing, "output folder: " + folder}},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.output);
+        CHECK(summary(kilnpack::find_unusable_files(request(row.inputs, row.output))) == row.problems);
+    }
+    CHECK(scratch.listing() == before);  // nothing created, nothing removed
+}
+
+TEST_CASE("find_output_among_inputs: the same file by another spelling or through links is refused")
+{
+    const ScratchFolder scratch;
+    scratch.file("a.dat");
+    scratch.file("sub/b.dat");
+    scratch.file("other.qpx");
+    fs::create_symlink("a.dat", "link.dat");
+    fs::create_hard_link("a.dat", "hard.dat");
+    fs::create_directory_symlink("sub", "linked");
+
+    struct Row {
+        std::vector<fs::path> inputs;
+        fs::path output;
+    };
+    const std::vector<Row> refused{
+        {{"a.dat"}, scratch.path() / "a.dat"},
+        {{"a.dat"}, "link.dat"},
+        {{"link.dat"}, "a.dat"},
+        {{"a.dat"}, "hard.dat"},
+        {{"other.qpx", "sub/b.dat"}, "linked/b.dat"},
+        {{"sub/../a.dat"}, "linked/../a.dat"},
+    };
+    for (const auto& row : refused) {
+        CAPTURE(row.output);
+        const auto refusal = kilnpack::find_output_among_inputs(request(row.inputs, row.output));
+        REQUIRE(refusal.has_value());
+        const auto* validation = std::get_if<ToolError::Validation>(&refusal->value);
+        REQUIRE(validation != nullptr);
+        CHECK(validation->message == "output path \"" + fernhollow::path_to_utf8(row.output) + "\" is also input \"" +
+                                         fernhollow::path_to_utf8(row.inputs.back()) +
+                                         "\"; refusing to write over a source archive");
+    }
+
+    const std::vector<Row> allowed{
+        {{"a.dat"}, "other.qpx"},
+        {{"a.dat"}, "new.qpx"},
+        {{"missing.dat"}, "missing.dat"},  // no file, so no file to destroy; the engine reports the input
+        {{"sub/b.dat"}, "linked/a.dat"},
+    };
+    for (const auto& row : allowed) {
+        CAPTURE(row.output);
+        CHECK_FALSE(kilnpack::find_output_among_inputs(request(row.inputs, row.output)).has_value());
+    }
+}
