@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++                     # the everyday build
-  libcli11-dev doctest-dev help2man         # the parser, the test harness, the man page
+  libcli11-dev doctest-dev                  # the parser, the test harness
+  bash-completion zsh fish groff-base       # the shells whose completions are tested; the man page's renderer
   clang-19 clang-tidy-19 clang-format-19    # second compiler, analysis, format check
   libclang-rt-19-dev                        # libFuzzer and clang's sanitizer runtimes
   libbenchmark-dev hyperfine                # benchmarks

@@ -21,10 +21,12 @@ foreach(installed bin/kilnpack include/fernhollow-tools/options.hpp include/fern
     message(FATAL_ERROR "the install lacks ${installed}")
   endif()
 endforeach()
-file(GLOB manpage "${prefix}/share/man/man1/kilnpack.1")
-if(NOT manpage)
-  message(FATAL_ERROR "the install lacks share/man/man1/kilnpack.1")
-endif()
+foreach(installed man/man1/kilnpack.1 bash-completion/completions/kilnpack zsh/site-functions/_kilnpack
+                  fish/vendor_completions.d/kilnpack.fish)
+  if(NOT EXISTS "${prefix}/share/${installed}")
+    message(FATAL_ERROR "the install lacks share/${installed}")
+  endif()
+endforeach()
 
 run("${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
     "-DCMAKE_PREFIX_PATH=${prefix}"

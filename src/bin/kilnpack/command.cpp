@@ -2,6 +2,7 @@
 #include "cli.hpp"
 
 #include "escape.hpp"
+#include "outline.hpp"
 #include "path_text.hpp"
 #include "suggest.hpp"
 #include "utf8.hpp"
@@ -140,6 +141,12 @@ public:
     void add_possible_values(const CLI::Option* option, std::vector<fernhollow::ProfileValue> values)
     {
         possible_values_.emplace(option, std::move(values));
+    }
+
+    std::vector<fernhollow::ProfileValue> possible_values(const CLI::Option* option) const
+    {
+        const auto values = possible_values_.find(option);
+        return values == possible_values_.end() ? std::vector<fernhollow::ProfileValue>{} : values->second;
     }
 
     std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode /*mode*/) const override
@@ -417,6 +424,27 @@ std::expected<Args, CliError> parse_args(std::vector<std::string> args)
 std::string render_long_help()
 {
     return build_command()->help();
+}
+
+CommandOutline outline_command()
+{
+    const auto command = build_command();
+    const auto& formatter = dynamic_cast<const HelpFormatter&>(*command->get_formatter());
+    CommandOutline outline{.about = command->get_description(), .version_line = version_line(), .arguments = {}};
+    for (const auto* option : command->get_options()) {
+        ArgumentOutline argument{.names = {},
+                                 .value_name = option->get_type_name(),
+                                 .help = option->get_description(),
+                                 .default_value = option->get_default_str(),
+                                 .possible_values = formatter.possible_values(option),
+                                 .many_values = option->get_items_expected_max() > 1,
+                                 .ends_command =
+                                     option == command->get_help_ptr() || option == command->get_version_ptr()};
+        for (const auto& name : option->get_snames()) argument.names.push_back("-" + name);
+        for (const auto& name : option->get_lnames()) argument.names.push_back("--" + name);
+        outline.arguments.push_back(std::move(argument));
+    }
+    return outline;
 }
 
 }  // namespace kilnpack

@@ -110,8 +110,7 @@ TEST_CASE("find_output_among_inputs: the same file by another spelling or throug
     for (const auto& row : refused) {
         CAPTURE(row.output);
         const auto refusal = kilnpack::find_output_among_inputs(request(row.inputs, row.output));
-        REQUIRE(refusal.has_value());
-        const auto* validation = std::get_if<ToolError::Validation>(&refusal->value);
+        const auto* validation = refusal ? std::get_if<ToolError::Validation>(&refusal->value) : nullptr;
         REQUIRE(validation != nullptr);
         CHECK(validation->message == "output path \"" + fernhollow::path_to_utf8(row.output) + "\" is also input \"" +
                                          fernhollow::path_to_utf8(row.inputs.back()) +

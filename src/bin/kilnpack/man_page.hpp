@@ -1,0 +1,13 @@
+// The command's manual page (roff, man macros), written from its outline.
+#pragma once
+
+#include "outline.hpp"
+
+#include <string>
+#include <string_view>
+
+namespace kilnpack {
+
+std::string man_page(const CommandOutline& outline, std::string_view program);
+
+}  // namespace kilnpack
