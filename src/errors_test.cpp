@@ -67,10 +67,17 @@ TEST_CASE("DatError: one line per variant")
 
 TEST_CASE("diagnostics escape texts and paths and stay on one line")
 {
+    // A name that is not Unicode: a stray byte where paths are bytes, an unpaired surrogate where UTF-16.
+    const std::pair<std::filesystem::path, std::string> unreadable_name =
+        sizeof(std::filesystem::path::value_type) == 1
+            ? std::pair{std::filesystem::path{"dir/\xFF.dat"}, std::string{R"(\xff)"}}
+            : std::pair{std::filesystem::path{std::wstring{L"dir/"} + static_cast<wchar_t>(0xD800) + L".dat"},
+                        std::string{R"(\xed\xa0\x80)"}};
     const std::vector<std::pair<ToolError, std::string>> table{
         {ToolError{ToolError::Validation{R"(say "hi" \ bye)"}}, R"(Validation("say \"hi\" \\ bye"))"},
         {ToolError{ToolError::Validation{"line\nbreak\ttab\x1b[31m"}}, R"(Validation("line\nbreak\ttab\u{1b}[31m"))"},
-        {ToolError{ToolError::DatOpen{"dir/\xFF.dat", "bad\rname"}}, R"(DatOpen("dir/\xff.dat", "bad\rname"))"},
+        {ToolError{ToolError::DatOpen{unreadable_name.first, "bad\rname"}},
+         R"(DatOpen("dir/)" + unreadable_name.second + R"(.dat", "bad\rname"))"},
         {ToolError{ToolError::DatRead{1, DatError{DatError::Corruption{"\"quoted\""}}}},
          R"(DatRead { id: 1, source: Corruption("\"quoted\"") })"},
     };

@@ -1,31 +1,51 @@
 #include "path_text.hpp"
 
+#include "utf8.hpp"
+
 #include <string_view>
 #include <type_traits>
 
 namespace fernhollow {
+namespace {
 
 // Where a path holds bytes (POSIX) they are the UTF-8 text itself. Elsewhere (Windows: UTF-16) the
-// conversion goes through char8_t, never through the process's narrow code page.
-constexpr bool paths_hold_bytes = std::is_same_v<std::filesystem::path::value_type, char>;
+// conversion is done here, never through the process's narrow code page; a name that is not valid
+// UTF-16 keeps its unpaired surrogate visible instead of throwing. Templates, so that only the branch of
+// this platform's path is compiled.
+template <typename Path>
+constexpr bool holds_bytes = std::is_same_v<typename Path::value_type, char>;
+
+template <typename Path>
+Path from_utf8(std::string text)
+{
+    if constexpr (holds_bytes<Path>) {
+        return Path{std::move(text)};
+    } else {
+        return Path{std::u8string_view{reinterpret_cast<const char8_t*>(text.data()), text.size()}};
+    }
+}
+
+template <typename Path>
+std::string to_utf8(const Path& path)
+{
+    if constexpr (holds_bytes<Path>) {
+        return path.native();
+    } else {
+        const auto& units = path.native();
+        return utf8_from_utf16(std::u16string{units.begin(), units.end()});
+    }
+}
+
+}  // namespace
 
 std::filesystem::path path_from_utf8(std::string text)
 {
-    if constexpr (paths_hold_bytes) {
-        return {std::move(text)};
-    } else {
-        return {std::u8string_view{reinterpret_cast<const char8_t*>(text.data()), text.size()}};
-    }
+    return from_utf8<std::filesystem::path>(std::move(text));
 }
 
 std::string path_to_utf8(const std::filesystem::path& path)
 {
-    if constexpr (paths_hold_bytes) {
-        return path.native();
-    } else {
-        const auto text = path.u8string();
-        return {text.begin(), text.end()};
-    }
+    return to_utf8(path);
 }
 
 }  // namespace fernhollow

@@ -41,6 +41,35 @@ std::optional<DecodedChar> decode_utf8(std::string_view text)
     return DecodedChar{value, lead->length};
 }
 
+namespace {
+
+void append_utf8(std::string& out, char32_t value)
+{
+    const auto byte = [](char32_t bits) { return static_cast<char>(bits); };
+    if (value < 0x80) {
+        out += byte(value);
+    } else if (value < 0x800) {
+        out += {byte(0xC0U | (value >> 6U)), byte(0x80U | (value & 0x3FU))};
+    } else if (value < 0x10000) {
+        out += {byte(0xE0U | (value >> 12U)), byte(0x80U | ((value >> 6U) & 0x3FU)), byte(0x80U | (value & 0x3FU))};
+    } else {
+        out += {byte(0xF0U | (value >> 18U)), byte(0x80U | ((value >> 12U) & 0x3FU)),
+                byte(0x80U | ((value >> 6U) & 0x3FU)), byte(0x80U | (value & 0x3FU))};
+    }
+}
+
+bool is_high_surrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool is_low_surrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+}  // namespace
+
 std::optional<std::size_t> find_invalid_utf8(std::string_view text)
 {
     std::size_t offset = 0;
@@ -50,6 +79,23 @@ std::optional<std::size_t> find_invalid_utf8(std::string_view text)
         offset += decoded->length;
     }
     return std::nullopt;
+}
+
+std::string utf8_from_utf16(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i];
+        if (is_high_surrogate(unit) && i + 1 < text.size() && is_low_surrogate(text[i + 1])) {
+            const char32_t high = unit - 0xD800U;
+            const char32_t low = text[++i] - 0xDC00U;
+            append_utf8(out, 0x10000U + ((high << 10U) | low));
+        } else {
+            append_utf8(out, unit);
+        }
+    }
+    return out;
 }
 
 }  // namespace fernhollow

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace fernhollow {
@@ -17,5 +18,9 @@ std::optional<DecodedChar> decode_utf8(std::string_view text);
 
 // Byte offset of the first byte that does not begin a valid sequence; nullopt for valid UTF-8.
 std::optional<std::size_t> find_invalid_utf8(std::string_view text);
+
+// UTF-16 (Windows' own text) as UTF-8. An unpaired surrogate becomes the three bytes its value would
+// have, which find_invalid_utf8 then points at, rather than being lost or replaced unseen.
+std::string utf8_from_utf16(std::u16string_view text);
 
 }  // namespace fernhollow

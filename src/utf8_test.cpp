@@ -71,3 +71,32 @@ TEST_CASE("decode_utf8 and find_invalid_utf8 agree with the definition of UTF-8"
     }
     CHECK_MESSAGE(!disagreement.any(), "first disagreement: ", disagreement.report());
 }
+
+TEST_CASE("utf8_from_utf16: every scalar value as UTF-8; an unpaired surrogate as its visible three bytes")
+{
+    std::optional<char32_t> wrong;
+    for (char32_t value = 0; value <= 0x10FFFF && !wrong; ++value) {
+        if (value >= 0xD800 && value <= 0xDFFF) continue;
+        std::u16string units;
+        if (value < 0x10000) {
+            units += static_cast<char16_t>(value);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10U));
+            units += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FFU));
+        }
+        if (fernhollow::utf8_from_utf16(units) != fernhollow::tests::reference_encode(value)) wrong = value;
+    }
+    CHECK_MESSAGE(!wrong, "U+", static_cast<std::uint32_t>(wrong.value_or(0)));
+
+    const std::vector<std::pair<std::u16string, std::string>> unpaired{
+        {u"a\xD800", "a\xED\xA0\x80"},                            // high surrogate at the end
+        {u"\xDC00z", "\xED\xB0\x80z"},                            // low surrogate alone
+        {u"\xDC00\xD800", "\xED\xB0\x80\xED\xA0\x80"},            // a pair the wrong way round
+        {u"\xD800\xD800\xDC00", "\xED\xA0\x80\xF0\x90\x80\x80"},  // the second high one pairs
+    };
+    for (const auto& [units, bytes] : unpaired) {
+        const auto text = fernhollow::utf8_from_utf16(units);
+        CHECK(fernhollow::escape_text(text) == fernhollow::escape_text(bytes));
+        CHECK(fernhollow::find_invalid_utf8(text).has_value());
+    }
+}

@@ -1,20 +1,23 @@
 // The kilnpack program as people run it: streams, exit statuses and what it prints.
+#include "escape.hpp"
+#include "file_contents.hpp"
+#include "path_text.hpp"
 #include "run_process.hpp"
 #include "scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
+using kilnpack::tests::file_contents;
 using kilnpack::tests::ProcessResult;
 using kilnpack::tests::run_process;
 using kilnpack::tests::ScratchFolder;
 using kilnpack::tests::StandardOutput;
+using kilnpack::tests::this_platform;
 using Argv = std::vector<std::string>;
 
 namespace {
@@ -25,6 +28,14 @@ constexpr int usage_error = 2;
 ProcessResult kilnpack_with(const Argv& args)
 {
     return run_process(KILNPACK_EXECUTABLE, args);
+}
+
+void check_request(const ProcessResult& result, std::string_view request)
+{
+    CAPTURE(result.err);
+    CHECK(result.exit_status == 0);
+    CHECK(result.out == request);
+    CHECK(result.err.empty());
 }
 
 void check_rejected(const ProcessResult& result, std::string_view reason)
@@ -39,13 +50,12 @@ void check_rejected(const ProcessResult& result, std::string_view reason)
 
 }  // namespace
 
-TEST_CASE("kilnpack: help and version on stdout, exit 0")
+TEST_CASE("kilnpack: help and version on stdout, exit 0; the help is the same bytes everywhere")
 {
     const auto help = kilnpack_with({"--help"});
     CHECK(help.exit_status == 0);
     CHECK(help.err.empty());
-    CHECK(help.out.starts_with("Strips one or more Asheron's Call DAT files into a namespace-aware QPX archive\n"));
-    CHECK(help.out.find("          - boot: Phase 5.0 obj 8") != std::string::npos);
+    CHECK(help.out == file_contents(KILNPACK_EXPECTED_HELP));  // no \r\n, no code page
     CHECK(kilnpack_with({"-h"}).out == help.out);
 
     for (const auto* flag : {"--version", "-V"}) {
@@ -59,9 +69,7 @@ TEST_CASE("kilnpack: help and version on stdout, exit 0")
 TEST_CASE("kilnpack: a valid command line with readable inputs prints the request")
 {
     const ScratchFolder scratch;
-    for (const auto* name : {"portal.dat", "client_portal.dat", "client_cell_1.dat", "a.dat", "a\n.dat"}) {
-        scratch.file(name);
-    }
+    for (const auto* name : {"portal.dat", "client_portal.dat", "client_cell_1.dat", "a.dat"}) scratch.file(name);
     const std::vector<std::pair<Argv, std::string>> table{
         {{"portal.dat", "portal.qpx"},
          "output: \"portal.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\ninput: \"portal.dat\"\n"},
@@ -73,32 +81,54 @@ TEST_CASE("kilnpack: a valid command line with readable inputs prints the reques
          "input: \"client_cell_1.dat\" namespace \"eor/cell\"\n"},
         {{"a.dat", "b.qpx", "--profile", "boot", "--boot-landblock", "0x00c0ffee"},
          "output: \"b.qpx\"\nprofile: boot\nboot-landblock: 0xC0FFEE (12648430)\ninput: \"a.dat\"\n"},
-        // Control characters of an argument never reach the terminal raw.
-        {{"ns\x1b]0;pwned\x07=a\n.dat", "out\r.qpx"},
-         "output: \"out\\r.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
-         "input: \"a\\n.dat\" namespace \"ns\\u{1b}]0;pwned\\u{07}\"\n"},
+        // Quotes, blanks and backslashes arrive as typed, through any platform's command line.
+        {{R"(a "b\" c\=a.dat)", "--profile=micro", "out put.qpx"},
+         "output: \"out put.qpx\"\nprofile: micro\nboot-landblock: 0xA9B4 (43444)\n"
+         R"(input: "a.dat" namespace "a \"b\\\" c\\")"
+         "\n"},
     };
-    for (const auto& [args, request] : table) {
-        const auto result = kilnpack_with(args);
-        CAPTURE(result.err);
-        CHECK(result.exit_status == 0);
-        CHECK(result.out == request);
-        CHECK(result.err.empty());
+    for (const auto& [args, request] : table) check_request(kilnpack_with(args), request);
+
+    // Control characters of an argument never reach the terminal raw, where a file may be named so.
+    if (scratch.try_file("a\n.dat")) {
+        check_request(kilnpack_with({"ns\x1b]0;pwned\x07=a\n.dat", "out\r.qpx"}),
+                      "output: \"out\\r.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
+                      "input: \"a\\n.dat\" namespace \"ns\\u{1b}]0;pwned\\u{07}\"\n");
     }
+}
+
+TEST_CASE("kilnpack: names beyond ASCII arrive and leave as the same UTF-8 bytes on every platform")
+{
+    const ScratchFolder scratch;
+    for (const auto* name : {"caf\u00e9.dat", "\u2014.dat", "\u6f22\u5b57.dat", "\uff02a\uff02.dat"})
+        scratch.file(name);
+    check_request(kilnpack_with({"caf\u00e9.dat", "eor/portal=\u2014.dat", "\u6f22\u5b57.dat", "\uff02a\uff02.dat",
+                                 "\U0001F525.qpx"}),
+                  "output: \"\xF0\x9F\x94\xA5.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
+                  "input: \"caf\xC3\xA9.dat\"\n"
+                  "input: \"\xE2\x80\x94.dat\" namespace \"eor/portal\"\n"
+                  "input: \"\xE6\xBC\xA2\xE5\xAD\x97.dat\"\n"
+                  "input: \"\xEF\xBC\x82"
+                  "a\xEF\xBC\x82.dat\"\n");  // fullwidth quotes stay what they are
 }
 
 TEST_CASE("kilnpack: rejected command lines go to stderr with exit status 2")
 {
-    const std::vector<std::pair<Argv, std::string_view>> table{
+    std::vector<std::pair<Argv, std::string_view>> table{
         {{"a", "b", "--boot-landblock", "0xZZ"}, R"(invalid hex u32 "0xZZ": invalid digit found in string)"},
         {{"--profile", "Full", "a", "b"}, "tip: a similar value exists: 'full'"},
         {{"portal.dat"}, "at least 2 values required"},
         {{}, "the following required argument was not provided"},
         {{"a", "b", "--frobnicate"}, R"(unexpected argument "--frobnicate" found)"},
-        {{"a", "b\xFF"}, R"(invalid UTF-8 in argument 2 at byte 1: "b\xff")"},
+        {{"a", "b", "/abs/dir/out.qpx", "--prof", "full"}, "tip: a similar argument exists: '--profile'"},
+        // An unpaired surrogate: the one thing a Windows command line holds that UTF-8 cannot.
+        {{"a", "b\xED\xA0\x80"}, R"(invalid UTF-8 in argument 2 at byte 1: "b\xed\xa0\x80")"},
         {{"portal.dat", "portal.dat"}, R"(output path "portal.dat" is also input "portal.dat")"},
         {{"a.dat", "./a.dat"}, R"(output path "./a.dat" is also input "a.dat")"},
     };
+    if (this_platform.arguments_are_bytes) {
+        table.push_back({{"a", "b\xFF"}, R"(invalid UTF-8 in argument 2 at byte 1: "b\xff")"});
+    }
     for (const auto& [args, reason] : table) check_rejected(kilnpack_with(args), reason);
 }
 
@@ -107,7 +137,10 @@ TEST_CASE("kilnpack: usage lines name the program as invoked, and stderr stays c
     const auto result = kilnpack_with({"a\x1b[2J"});
     check_rejected(result, "\n\nUsage: kilnpack [OPTIONS] <[NAMESPACE=]DAT ... QPX>...\n");
     CHECK(kilnpack_with({"--profile", "x\x1b[2J", "a", "b"}).err.find('\x1b') == std::string::npos);
-    CHECK(kilnpack_with({"a", "b", "\x1b[2J\xFF"}).err.find('\x1b') == std::string::npos);
+    CHECK(kilnpack_with({"a", "b", "\x1b[2J\xED\xA0\x80"}).err.find('\x1b') == std::string::npos);
+    if (this_platform.arguments_are_bytes) {
+        CHECK(kilnpack_with({"a", "b", "\x1b[2J\xFF"}).err.find('\x1b') == std::string::npos);
+    }
 }
 
 TEST_CASE("kilnpack: inputs it cannot read and an output it cannot write fail with a line each, exit 1")
@@ -115,23 +148,31 @@ TEST_CASE("kilnpack: inputs it cannot read and an output it cannot write fail wi
     const ScratchFolder scratch;
     scratch.file("a.dat");
     scratch.folder("folder");
-    fs::create_symlink("nowhere.dat", "dangling.dat");
+    const bool links = scratch.symlink("nowhere.dat", "dangling.dat");
     const auto before = scratch.listing();
     const auto missing = std::make_error_code(std::errc::no_such_file_or_directory).message();
     const auto is_folder = std::make_error_code(std::errc::is_a_directory).message();
 
-    const auto result = kilnpack_with({"missing.dat", "a.dat", "ns=folder", "dangling.dat", "bad\x1b.dat", "."});
+    Argv args{"missing.dat", "a.dat", "ns=folder", "caf\u00e9.dat"};
+    std::string expected = "error: cannot read input \"missing.dat\": " + missing + "\n" +
+                           "error: cannot read input \"folder\": " + is_folder + "\n" +
+                           "error: cannot read input \"caf\u00e9.dat\": " + missing + "\n";
+    if (links) {
+        args.emplace_back("dangling.dat");
+        expected += "error: cannot read input \"dangling.dat\": " + missing + "\n";
+    }
+    args.emplace_back(".");
+    expected += "error: cannot write output \".\": " + is_folder + "\n";
+    const auto result = kilnpack_with(args);
     CHECK(result.exit_status == failure);
     CHECK(result.out.empty());
-    CHECK(result.err == "error: cannot read input \"missing.dat\": " + missing + "\n" +
-                            "error: cannot read input \"folder\": " + is_folder + "\n" +
-                            "error: cannot read input \"dangling.dat\": " + missing + "\n" +
-                            "error: cannot read input \"bad\\u{1b}.dat\": " + missing + "\n" +
-                            "error: cannot write output \".\": " + is_folder + "\n");
+    CHECK(result.err == expected);
 
-    const auto output = kilnpack_with({"a.dat", "missing/out.qpx"});
-    CHECK(output.exit_status == failure);
-    CHECK(output.err == "error: cannot write output \"missing/out.qpx\": " + missing + "\n");
+    for (const auto* path : {"missing/out.qpx", "/no/such/folder/out.qpx"}) {  // a path, never an option
+        const auto output = kilnpack_with({"a.dat", path});
+        CHECK(output.exit_status == failure);
+        CHECK(output.err == "error: cannot write output \"" + std::string{path} + "\": " + missing + "\n");
+    }
     CHECK(scratch.listing() == before);
 }
 
@@ -141,25 +182,33 @@ TEST_CASE("kilnpack: an output that is an input's file by another name is refuse
     scratch.file("a.dat");
     scratch.file("sub/b.dat");
     scratch.file("old.qpx", "kept");
-    fs::create_symlink("a.dat", "link.dat");
     fs::create_hard_link("a.dat", "hard.dat");
-    fs::create_directory_symlink("sub", "linked");
-    const auto absolute = (scratch.path() / "a.dat").string();
+    const auto absolute = fernhollow::path_to_utf8(scratch.path() / "a.dat");
 
-    const std::vector<std::pair<Argv, std::string>> refused{
-        {{"a.dat", absolute}, R"(output path ")" + absolute + R"(" is also input "a.dat")"},
-        {{"a.dat", "link.dat"}, R"(output path "link.dat" is also input "a.dat")"},
+    std::vector<std::pair<Argv, std::string>> refused{
+        {{"a.dat", absolute}, R"(output path ")" + fernhollow::escape_text(absolute) + R"(" is also input "a.dat")"},
         {{"a.dat", "hard.dat"}, R"(output path "hard.dat" is also input "a.dat")"},
-        {{"sub/b.dat", "linked/b.dat"}, R"(output path "linked/b.dat" is also input "sub/b.dat")"},
     };
+    if (scratch.symlink("a.dat", "link.dat") && scratch.directory_symlink("sub", "linked")) {
+        refused.push_back({{"a.dat", "link.dat"}, R"(output path "link.dat" is also input "a.dat")"});
+        refused.push_back({{"sub/b.dat", "linked/b.dat"}, R"(output path "linked/b.dat" is also input "sub/b.dat")"});
+    }
+    // Where file names ignore case and take either separator, these name a.dat before any file is asked.
+    const std::vector<std::pair<Argv, std::string>> same_name{
+        {{"a.dat", "A.DAT"}, R"(output path "A.DAT" is also input "a.dat")"},
+        {{"a.dat", R"(.\a.dat)"}, R"(output path ".\\a.dat" is also input "a.dat")"},
+        {{"a.dat", R"(sub\..\a.dat)"}, R"(output path "sub\\..\\a.dat" is also input "a.dat")"},
+    };
+    if (this_platform.file_names_ignore_case) refused.insert(refused.end(), same_name.begin(), same_name.end());
     for (const auto& [args, reason] : refused) check_rejected(kilnpack_with(args), reason);
+    if (!this_platform.file_names_ignore_case) {
+        for (const auto& [args, reason] : same_name) CHECK(kilnpack_with(args).exit_status == 0);  // other files
+    }
 
     const auto replaced = kilnpack_with({"a.dat", "old.qpx"});
     CHECK(replaced.exit_status == 0);
     CHECK(replaced.out.starts_with("output: \"old.qpx\"\n"));
-    std::ostringstream kept;
-    kept << std::ifstream{"old.qpx"}.rdbuf();
-    CHECK(kept.str() == "kept");  // checked, not opened for writing
+    CHECK(file_contents("old.qpx") == "kept");  // checked, not opened for writing
 }
 
 TEST_CASE("kilnpack: output that cannot be written is a failure, exit 1")
@@ -168,12 +217,13 @@ TEST_CASE("kilnpack: output that cannot be written is a failure, exit 1")
     scratch.file("a.dat");
     for (const auto& args : {Argv{"--help"}, Argv{"--version"}, Argv{"a.dat", "b.qpx"}}) {
         CAPTURE(args.front());
-        const auto full = run_process(KILNPACK_EXECUTABLE, args, StandardOutput::FullDevice);
-        CHECK(full.exit_status == failure);
-        CHECK(full.err == "error: cannot write to standard output: " +
-                              std::make_error_code(std::errc::no_space_on_device).message() + "\n");
-        const auto closed = run_process(KILNPACK_EXECUTABLE, args, StandardOutput::Closed);
-        CHECK(closed.exit_status == failure);
-        CHECK(closed.err.starts_with("error: cannot write to standard output: "));
+        for (const auto output : {StandardOutput::Refusing, StandardOutput::Closed}) {
+            const auto result = run_process(KILNPACK_EXECUTABLE, args, output);
+            CAPTURE(result.err);
+            CHECK(result.exit_status == failure);
+            CHECK(result.err.starts_with("error: cannot write to standard output: "));
+            CHECK(result.err.find('\n') == result.err.size() - 1);
+            CHECK(result.err.size() > std::string_view{"error: cannot write to standard output: \n"}.size());
+        }
     }
 }

@@ -1,4 +1,4 @@
-// Runs a program to completion and keeps what it wrote.
+// Runs a program to completion and keeps what it wrote; and what the platform under test is like.
 #pragma once
 
 #include <string>
@@ -14,13 +14,22 @@ struct ProcessResult {
 
 // Where the program's standard output goes.
 enum class StandardOutput {
-    Captured,    // into ProcessResult::out
-    FullDevice,  // a device that refuses every write for want of space
-    Closed,      // no stream at all
+    Captured,  // into ProcessResult::out
+    Refusing,  // a stream that refuses every write: a full device, or a pipe nobody reads
+    Closed,    // no stream at all
 };
 
-// argv[0] is `program`; `args` follow. Standard input is empty; standard error is captured.
+// argv[0] is `program`; `args` follow, UTF-8 (on Windows also an unpaired surrogate's three bytes).
+// Standard input is empty; standard error is captured.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           StandardOutput output = StandardOutput::Captured);
+
+// Where the expected behaviour differs between platforms, stated by each platform's file, not asked of
+// the code under test.
+struct PlatformFacts {
+    bool arguments_are_bytes;     // any bytes reach the program (POSIX); else UTF-16 (Windows)
+    bool file_names_ignore_case;  // A.DAT is a.dat (Windows)
+};
+extern const PlatformFacts this_platform;
 
 }  // namespace kilnpack::tests

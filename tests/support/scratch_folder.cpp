@@ -1,51 +1,95 @@
 #include "scratch_folder.hpp"
 
+#include "path_text.hpp"
+
 #include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
 
 namespace kilnpack::tests {
+namespace {
 
-ScratchFolder::ScratchFolder() : previous_(std::filesystem::current_path())
+namespace fs = std::filesystem;
+
+fs::path relative_path(std::string_view name)
+{
+    return fernhollow::path_from_utf8(std::string{name});
+}
+
+// False when the platform's library cannot make such a thing at all; other failures throw.
+template <typename Make>
+bool made_unless_unsupported(Make make)
+{
+    try {
+        make();
+        return true;
+    } catch (const fs::filesystem_error& error) {
+        const auto code = error.code();
+        if (code == std::errc::function_not_supported || code == std::errc::operation_not_supported) return false;
+        throw;
+    }
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() : previous_(fs::current_path())
 {
     std::random_device entropy;
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-        auto candidate = std::filesystem::temp_directory_path() / ("kilnpack-test-" + std::to_string(entropy()));
-        if (std::filesystem::create_directory(candidate)) path_ = std::move(candidate);
+        auto candidate = fs::temp_directory_path() / ("kilnpack-test-" + std::to_string(entropy()));
+        if (fs::create_directory(candidate)) path_ = std::move(candidate);
     }
     if (path_.empty()) throw std::runtime_error("no scratch folder could be made");
-    path_ = std::filesystem::canonical(path_);
-    std::filesystem::current_path(path_);
+    path_ = fs::canonical(path_);
+    fs::current_path(path_);
 }
 
 ScratchFolder::~ScratchFolder()
 {
     std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
+    fs::current_path(previous_, ignored);
+    fs::remove_all(path_, ignored);
 }
 
-void ScratchFolder::file(const std::filesystem::path& relative, std::string_view contents) const
+bool ScratchFolder::try_file(std::string_view name) const
 {
-    const auto target = path_ / relative;
-    std::filesystem::create_directories(target.parent_path());
+    const auto target = path_ / relative_path(name);
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    return !error && std::ofstream{target, std::ios::binary}.good();
+}
+
+void ScratchFolder::file(std::string_view name, std::string_view contents) const
+{
+    const auto target = path_ / relative_path(name);
+    fs::create_directories(target.parent_path());
     std::ofstream out{target, std::ios::binary};
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (!out.flush()) throw std::runtime_error("cannot write the scratch file " + target.string());
+    if (!out.flush()) throw std::runtime_error("cannot write the scratch file " + fernhollow::path_to_utf8(target));
 }
 
-void ScratchFolder::folder(const std::filesystem::path& relative) const
+void ScratchFolder::folder(std::string_view name) const
 {
-    std::filesystem::create_directories(path_ / relative);
+    fs::create_directories(path_ / relative_path(name));
 }
 
-std::set<std::filesystem::path> ScratchFolder::listing() const
+bool ScratchFolder::symlink(std::string_view target, std::string_view link) const
 {
-    std::set<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator{path_}) {
+    return made_unless_unsupported([&] { fs::create_symlink(relative_path(target), path_ / relative_path(link)); });
+}
+
+bool ScratchFolder::directory_symlink(std::string_view target, std::string_view link) const
+{
+    return made_unless_unsupported(
+        [&] { fs::create_directory_symlink(relative_path(target), path_ / relative_path(link)); });
+}
+
+std::set<fs::path> ScratchFolder::listing() const
+{
+    std::set<fs::path> paths;
+    for (const auto& entry : fs::recursive_directory_iterator{path_})
         paths.insert(entry.path().lexically_relative(path_));
-    }
     return paths;
 }
 

@@ -1,6 +1,7 @@
 // The one translation unit that sees the command-line parser library.
 #include "cli.hpp"
 
+#include "ascii.hpp"
 #include "escape.hpp"
 #include "outline.hpp"
 #include "path_text.hpp"
@@ -314,11 +315,17 @@ CliError matching_error(const CLI::App& command, const CLI::ParseError& error)
     return {CliErrorKind::Other, std::string{message}};
 }
 
-// The name a usage line shows: the program as invoked, without its directory.
+// The name a usage line shows: the program as invoked, without its directory or a Windows ".exe".
 std::string invoked_name(const std::vector<std::string>& args)
 {
     if (args.empty() || args.front().empty()) return "kilnpack";
-    return fernhollow::escape_text(fernhollow::path_to_utf8(fernhollow::path_from_utf8(args.front()).filename()));
+    auto name = fernhollow::path_to_utf8(fernhollow::path_from_utf8(args.front()).filename());
+    constexpr std::string_view exe = ".exe";
+    if (name.size() > exe.size() &&
+        equal_ignoring_ascii_case(std::string_view{name}.substr(name.size() - exe.size()), exe)) {
+        name.resize(name.size() - exe.size());
+    }
+    return fernhollow::escape_text(name);
 }
 
 // Every rejected command line ends with the usage line.
@@ -381,6 +388,7 @@ void CommandDeleter::operator()(CLI::App* command) const noexcept
 Command build_command()
 {
     Command command{new CLI::App{std::string{command_about}, std::string{command_name}}};
+    command->allow_windows_style_options(false);  // "/dir/portal.dat" is a path on every platform
     auto formatter = std::make_shared<HelpFormatter>();
     command->set_help_flag();  // declared again below, so that help and version come last
 

@@ -1,9 +1,12 @@
 #include "cli.hpp"
 
+#include "ascii.hpp"
 #include "path_text.hpp"
+#include "platform.hpp"
 #include "request_check.hpp"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace kilnpack {
@@ -32,28 +35,41 @@ DatInputSpec read_input(std::string&& text)
     return DatInputSpec{fernhollow::path_from_utf8(std::move(text)), std::move(namespace_)};
 }
 
-// The last element of a path's text. Lexical normalisation keeps it as it is unless it is empty,
-// "." or "..", so two paths whose last elements are other names and differ cannot be equal.
-std::string_view last_element(const std::filesystem::path& path)
+using NativeView = std::basic_string_view<std::filesystem::path::value_type>;
+
+// The last element of a path's text, split wherever any platform splits ('/', '\\', a drive's ':'), so
+// never at less than the platform's own separators. Lexical normalisation keeps it as it is unless it
+// is empty, "." or "..", so two paths whose last elements are other names and differ cannot be equal.
+NativeView last_element(const std::filesystem::path& path)
 {
-    const std::string_view text = path.native();
-    return text.substr(text.find_last_of('/') + 1);
+    constexpr std::array<std::filesystem::path::value_type, 3> separators{'/', '\\', ':'};
+    const NativeView text = path.native();
+    return text.substr(text.find_last_of(NativeView{separators.data(), separators.size()}) + 1);
 }
 
-bool may_be_equal(std::string_view name, std::string_view normal_name)
+bool same_name(NativeView a, NativeView b, bool ignore_case)
 {
-    return name.empty() || name == "." || name == ".." || name == normal_name;
+    return ignore_case ? equal_ignoring_ascii_case(a, b) : a == b;
+}
+
+bool may_be_equal(NativeView name, NativeView normal_name, bool ignore_case)
+{
+    const bool dots = name.size() <= 2 && std::ranges::all_of(name, [](auto c) { return c == '.'; });
+    return dots || same_name(name, normal_name, ignore_case);
 }
 
 // Writing the archive over one of its sources would destroy that source. Compared lexically, since
-// nothing here touches the filesystem: "a.dat", "./a.dat" and "x/../a.dat" are one path. Only the
-// inputs that may match are normalised, which keeps long input lists cheap.
+// nothing here touches the filesystem: "a.dat", "./a.dat" and "x/../a.dat" are one path, and so are
+// "A.DAT" and ".\\a.dat" where file names ignore case (Windows). Only the inputs that may match are
+// normalised, which keeps long input lists cheap.
 std::optional<ToolError> check_output_is_not_an_input(const KilnpackOptions& options)
 {
+    const bool ignore_case = platform::file_names_ignore_case();
     const auto output = options.output.lexically_normal();
     const auto output_name = last_element(output);
     const auto same = std::ranges::find_if(options.inputs, [&](const DatInputSpec& input) {
-        return may_be_equal(last_element(input.path), output_name) && input.path.lexically_normal() == output;
+        return may_be_equal(last_element(input.path), output_name, ignore_case) &&
+               same_name(input.path.lexically_normal().native(), output.native(), ignore_case);
     });
     if (same == options.inputs.end()) return std::nullopt;
     return overwrite_refusal(options.output, same->path);

@@ -1,13 +1,24 @@
-// What the front end needs of the operating system beyond the standard library: one source file per
-// platform implements it.
+// What the front end needs of the operating system beyond the standard library; one source file per
+// platform implements it (platform_posix.cpp, platform_windows.cpp).
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace kilnpack::platform {
 
 // Opens the file for reading and closes it again, reading nothing; the system's reason when it cannot.
 std::error_code open_for_reading(const std::filesystem::path& path);
+
+enum class Stream { Output, Error };
+
+// All of the UTF-8 text on the stream, and flushed. The bytes go out as they are, with no line-end or
+// code-page conversion; a console is given the characters themselves, whatever its code page. The
+// system's reason when the stream did not take all of it (closed, or a full device).
+std::error_code write(Stream stream, std::string_view text);
+
+// Whether file names match whatever the case of their ASCII letters (Windows: A.DAT is a.dat).
+bool file_names_ignore_case();
 
 }  // namespace kilnpack::platform

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace kilnpack::platform {
 
@@ -14,6 +15,19 @@ std::error_code open_for_reading(const std::filesystem::path& path)
     if (fd < 0) return {errno, std::generic_category()};
     ::close(fd);
     return {};
+}
+
+std::error_code write(Stream stream, std::string_view text)
+{
+    std::FILE* const file = stream == Stream::Output ? stdout : stderr;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fflush(file) == 0 && written) return {};
+    return {errno, std::generic_category()};
+}
+
+bool file_names_ignore_case()
+{
+    return false;
 }
 
 }  // namespace kilnpack::platform

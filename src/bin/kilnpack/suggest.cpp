@@ -1,17 +1,12 @@
 #include "suggest.hpp"
 
+#include "ascii.hpp"
+
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace kilnpack {
 namespace {
-
-bool equal_ignoring_case(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b,
-                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
 
 // Edits (insert, delete, substitute, swap neighbours) that turn a into b.
 std::size_t edit_distance(std::string_view a, std::string_view b)
@@ -40,7 +35,7 @@ std::optional<std::string_view> closest_typo(std::string_view given, std::span<c
     std::optional<std::string_view> best;
     std::size_t best_distance = allowed + 1;
     for (const auto candidate : candidates) {
-        const std::size_t distance = equal_ignoring_case(given, candidate) ? 0 : edit_distance(given, candidate);
+        const std::size_t distance = equal_ignoring_ascii_case(given, candidate) ? 0 : edit_distance(given, candidate);
         if (distance < best_distance) {
             best = candidate;
             best_distance = distance;
@@ -55,7 +50,7 @@ std::optional<std::string_view> only_extension(std::string_view given, std::span
     if (given.empty()) return std::nullopt;
     std::optional<std::string_view> found;
     for (const auto candidate : candidates) {
-        if (candidate.size() <= given.size() || !equal_ignoring_case(candidate.substr(0, given.size()), given))
+        if (candidate.size() <= given.size() || !equal_ignoring_ascii_case(candidate.substr(0, given.size()), given))
             continue;
         if (found) return std::nullopt;
         found = candidate;

@@ -1,5 +1,7 @@
 #include "run_process.hpp"
 
+#include "file_contents.hpp"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,14 +10,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
 
 namespace kilnpack::tests {
+
+const PlatformFacts this_platform{.arguments_are_bytes = true, .file_names_ignore_case = false};
+
 namespace {
 
 // A scratch file that the child writes one stream into; removed when done.
@@ -37,13 +40,7 @@ public:
     }
 
     int fd() const { return fd_; }
-    std::string contents() const
-    {
-        std::ifstream in{path_, std::ios::binary};
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string contents() const { return file_contents(path_); }
 
 private:
     int fd_ = -1;
@@ -61,7 +58,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     switch (output) {
     case StandardOutput::Captured: posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO); break;
-    case StandardOutput::FullDevice:
+    case StandardOutput::Refusing:
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
         break;
     case StandardOutput::Closed: posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO); break;

@@ -1,0 +1,74 @@
+#include "platform.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+namespace kilnpack::platform {
+namespace {
+
+std::error_code last_error()
+{
+    return {static_cast<int>(::GetLastError()), std::system_category()};
+}
+
+std::wstring utf16(std::string_view text)
+{
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
+                      L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+// WriteFile and WriteConsoleW may each take part of what they are given.
+template <typename Char, typename WriteSome>
+std::error_code write_all(std::basic_string_view<Char> text, WriteSome write_some)
+{
+    while (!text.empty()) {
+        DWORD taken = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1U << 20U));
+        if (!write_some(text.data(), chunk, &taken)) return last_error();
+        if (taken == 0) return std::make_error_code(std::errc::io_error);
+        text.remove_prefix(taken);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::error_code open_for_reading(const std::filesystem::path& path)
+{
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return last_error();
+    ::CloseHandle(file);
+    return {};
+}
+
+std::error_code write(Stream stream, std::string_view text)
+{
+    const HANDLE handle = ::GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {ERROR_INVALID_HANDLE, std::system_category()};
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode) != 0) {
+        // A console shows characters, not bytes in its code page: hand it UTF-16.
+        const auto wide = utf16(text);
+        return write_all(std::wstring_view{wide}, [handle](const wchar_t* data, DWORD size, DWORD* taken) {
+            return ::WriteConsoleW(handle, data, size, taken, nullptr) != 0;
+        });
+    }
+    return write_all(text, [handle](const char* data, DWORD size, DWORD* taken) {
+        return ::WriteFile(handle, data, size, taken, nullptr) != 0;
+    });
+}
+
+bool file_names_ignore_case()
+{
+    return true;
+}
+
+}  // namespace kilnpack::platform

@@ -1,0 +1,64 @@
+#include "program.hpp"
+
+#include "cli.hpp"
+#include "escape.hpp"
+#include "platform.hpp"
+#include "report.hpp"
+#include "request_check.hpp"
+
+#include <tuple>
+
+namespace kilnpack {
+namespace {
+
+using platform::Stream;
+
+constexpr int failure = 1;      // the command line was valid; the files or the streams were not
+constexpr int usage_error = 2;  // what a shell expects of a rejected command line
+
+// Standard error is the last resort: when it fails too, nothing is left to tell it to.
+void tell(const std::string& text)
+{
+    std::ignore = platform::write(Stream::Error, text);
+}
+
+// Text for standard output. Output that never arrived is a failure, not a success.
+int show(const std::string& text)
+{
+    const auto error = platform::write(Stream::Output, text);
+    if (!error) return 0;
+    tell("error: cannot write to standard output: " + fernhollow::escape_text(error.message()) + "\n");
+    return failure;
+}
+
+int reject(const std::string& message)
+{
+    tell("error: " + message + "\n\nFor more information, try '--help'.\n");
+    return usage_error;
+}
+
+}  // namespace
+
+int run_program(std::vector<std::string> arguments)
+{
+    auto args = parse_args(std::move(arguments));
+    if (!args) {
+        switch (args.error().kind) {
+        case CliErrorKind::DisplayHelp: return show(args.error().message);
+        case CliErrorKind::DisplayVersion: return show(args.error().message + "\n");
+        default: return reject(args.error().message);
+        }
+    }
+    auto options = into_options(std::move(*args));
+    if (!options) return reject(describe_error(options.error()));
+    if (const auto refusal = find_output_among_inputs(*options)) return reject(describe_error(*refusal));
+    if (const auto problems = find_unusable_files(*options); !problems.empty()) {
+        std::string report;
+        for (const auto& problem : problems) report += "error: " + describe_error(problem) + "\n";
+        tell(report);
+        return failure;
+    }
+    return show(describe_request(*options));
+}
+
+}  // namespace kilnpack

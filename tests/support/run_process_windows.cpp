@@ -1,0 +1,160 @@
+#include "run_process.hpp"
+
+#include "file_contents.hpp"
+
+#include "escape.hpp"
+#include "utf8.hpp"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace kilnpack::tests {
+
+const PlatformFacts this_platform{.arguments_are_bytes = false, .file_names_ignore_case = true};
+
+namespace {
+
+// UTF-8 as UTF-16; the three bytes of a surrogate become that surrogate alone, which is how a test
+// hands the program an unpaired one.
+std::wstring utf16(std::string_view text)
+{
+    std::wstring out;
+    while (!text.empty()) {
+        char32_t value = 0;
+        std::size_t length = 3;
+        if (const auto decoded = fernhollow::decode_utf8(text)) {
+            value = decoded->value;
+            length = decoded->length;
+        } else if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xED &&
+                   (static_cast<unsigned char>(text[1]) & 0xE0U) == 0xA0U &&
+                   (static_cast<unsigned char>(text[2]) & 0xC0U) == 0x80U) {
+            value =
+                0xD000 | ((static_cast<char32_t>(text[1]) & 0x3FU) << 6U) | (static_cast<char32_t>(text[2]) & 0x3FU);
+        } else {
+            throw std::invalid_argument("an argument that Windows cannot pass: " + fernhollow::escape_text(text));
+        }
+        if (value >= 0x10000) {
+            out += static_cast<wchar_t>(0xD800 + ((value - 0x10000) >> 10U));
+            out += static_cast<wchar_t>(0xDC00 + ((value - 0x10000) & 0x3FFU));
+        } else {
+            out += static_cast<wchar_t>(value);
+        }
+        text.remove_prefix(length);
+    }
+    return out;
+}
+
+// One argument as the C runtime's parser reads it back: quoted when needed, backslashes doubled only
+// where they precede a quote.
+std::wstring quoted(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) return argument;
+    std::wstring out = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(2 * backslashes, L'\\');
+    return out + L"\"";
+}
+
+void check(bool ok, const char* what)
+{
+    if (!ok) throw std::runtime_error(std::string{what} + " failed with error " + std::to_string(::GetLastError()));
+}
+
+// A scratch file that the child writes one stream into; removed when done.
+class CaptureFile {
+public:
+    CaptureFile()
+    {
+        std::random_device entropy;
+        path_ = std::filesystem::temp_directory_path() / ("kilnpack-capture-" + std::to_string(entropy()));
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        handle_ = ::CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        check(handle_ != INVALID_HANDLE_VALUE, "CreateFileW");
+    }
+    CaptureFile(const CaptureFile&) = delete;
+    CaptureFile& operator=(const CaptureFile&) = delete;
+    ~CaptureFile()
+    {
+        close();
+        std::error_code ignored;
+        std::filesystem::remove(path_, ignored);
+    }
+
+    HANDLE handle() const { return handle_; }
+    void close()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+    std::string contents() const { return file_contents(path_); }
+
+private:
+    std::filesystem::path path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};
+
+}  // namespace
+
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, StandardOutput output)
+{
+    CaptureFile out;
+    CaptureFile err;
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check(nothing != INVALID_HANDLE_VALUE, "CreateFileW NUL");
+
+    HANDLE child_out = out.handle();
+    HANDLE refusing = nullptr;
+    if (output == StandardOutput::Refusing) {
+        // Windows has no full device; a pipe whose reader is gone refuses every write as well.
+        HANDLE reader = nullptr;
+        check(::CreatePipe(&reader, &refusing, &inherited, 0) != 0, "CreatePipe");
+        ::CloseHandle(reader);
+        child_out = refusing;
+    } else if (output == StandardOutput::Closed) {
+        child_out = nullptr;
+    }
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = child_out;
+    startup.hStdError = err.handle();
+
+    std::wstring command_line = quoted(utf16(program));
+    for (const auto& arg : args) command_line += L" " + quoted(utf16(arg));
+    PROCESS_INFORMATION process{};
+    const bool started = ::CreateProcessW(utf16(program).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &startup, &process) != 0;
+    ::CloseHandle(nothing);
+    if (refusing != nullptr) ::CloseHandle(refusing);
+    check(started, "CreateProcessW");
+
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    ::GetExitCodeProcess(process.hProcess, &status);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    out.close();
+    err.close();
+    return {static_cast<int>(status), out.contents(), err.contents()};
+}
+
+}  // namespace kilnpack::tests
