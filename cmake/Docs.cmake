@@ -23,8 +23,10 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kilnpack_docs_files ALL DEPENDS ${KILNPACK_DOCS})
 
-install(FILES "${KILNPACK_DOCS_DIR}/kilnpack.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${KILNPACK_DOCS_DIR}/kilnpack.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
 install(FILES "${KILNPACK_DOCS_DIR}/kilnpack.bash"
-  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME kilnpack)
-install(FILES "${KILNPACK_DOCS_DIR}/_kilnpack" DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions")
-install(FILES "${KILNPACK_DOCS_DIR}/kilnpack.fish" DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d")
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME kilnpack COMPONENT program)
+install(FILES "${KILNPACK_DOCS_DIR}/_kilnpack"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions" COMPONENT program)
+install(FILES "${KILNPACK_DOCS_DIR}/kilnpack.fish"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d" COMPONENT program)

@@ -9,6 +9,9 @@ packages=(
   clang-19 clang-tidy-19 clang-format-19    # second compiler, analysis, format check
   libclang-rt-19-dev                        # libFuzzer and clang's sanitizer runtimes
   libbenchmark-dev hyperfine                # benchmarks
+  g++-mingw-w64-x86-64-posix wine64         # the Windows build, and running its tests
+  libc++-19-dev libc++abi-19-dev            # the libc++ build (the standard library of macOS)
+  dpkg-dev                                  # the Debian package's Depends (dpkg-shlibdeps)
 )
 
 missing=()
