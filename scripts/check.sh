@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stage() { printf '\n==== %s\n' "$*"; }
+started=$SECONDS
+stage() { printf '\n==== %s (at %ds)\n' "$*" $((SECONDS - started)); }
 
 bash scripts/setup.sh
 
@@ -23,16 +24,21 @@ bash tests/package/check_deb.sh build/package/fernhollow-tools_*_amd64.deb tests
 stage "format: clang-format-19"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror
 
-stage "analysis: clang-tidy-19 over the clang build"
-run-clang-tidy-19 -p build/clang -quiet -j 2 "$(pwd)/(src|tests|fuzz|bench)/.*\.cpp" >build/clang-tidy.log 2>&1 || {
-    grep -E '(warning|error):' build/clang-tidy.log | sort -u
-    echo "clang-tidy found the above"
-    exit 1
+stage "analysis: clang-tidy-19 over the clang build, and the Windows-only files over the Windows build"
+tidy() {
+    run-clang-tidy-19 -quiet -j 2 "$@" >build/clang-tidy.log 2>&1 || {
+        grep -E '(warning|error):' build/clang-tidy.log | sort -u
+        echo "clang-tidy found the above"
+        exit 1
+    }
 }
+tidy -p build/clang "$(pwd)/(src|tests|fuzz|bench)/.*\.cpp"
+# clang reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
+tidy -p build/windows -extra-arg=-Wno-ignored-gch "$(pwd)/(src|tests)/.*_windows\.cpp"
 echo "clang-tidy: no finding"
 
 stage "fuzz: libFuzzer, each target for a bounded time"
 bash scripts/fuzz.sh 30
 
 echo
-echo "check: every stage passed"
+echo "check: every stage passed in $((SECONDS - started))s"

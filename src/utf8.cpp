@@ -58,6 +58,27 @@ void append_utf8(std::string& out, char32_t value)
     }
 }
 
+void append_utf16(std::u16string& out, char32_t value)
+{
+    if (value < 0x10000) {
+        out += static_cast<char16_t>(value);
+    } else {
+        out += static_cast<char16_t>(0xD800U + ((value - 0x10000U) >> 10U));
+        out += static_cast<char16_t>(0xDC00U + ((value - 0x10000U) & 0x3FFU));
+    }
+}
+
+// A surrogate in the three bytes its value would have (ED A0-BF 80-BF), as utf8_from_utf16 writes one.
+std::optional<char32_t> encoded_surrogate(std::string_view text)
+{
+    if (text.size() < 3) return std::nullopt;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const auto second = static_cast<unsigned char>(text[1]);
+    const auto third = static_cast<unsigned char>(text[2]);
+    if (lead != 0xED || second < 0xA0 || second > 0xBF || third < 0x80 || third > 0xBF) return std::nullopt;
+    return 0xD000U | ((second & 0x3FU) << 6U) | (third & 0x3FU);
+}
+
 bool is_high_surrogate(char16_t unit)
 {
     return unit >= 0xD800 && unit <= 0xDBFF;
@@ -94,6 +115,26 @@ std::string utf8_from_utf16(std::u16string_view text)
         } else {
             append_utf8(out, unit);
         }
+    }
+    return out;
+}
+
+std::u16string utf16_from_utf8(std::string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        char32_t value = U'\uFFFD';
+        std::size_t length = 1;
+        if (const auto decoded = decode_utf8(text)) {
+            value = decoded->value;
+            length = decoded->length;
+        } else if (const auto surrogate = encoded_surrogate(text)) {
+            value = *surrogate;
+            length = 3;
+        }
+        append_utf16(out, value);
+        text.remove_prefix(length);
     }
     return out;
 }

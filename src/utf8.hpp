@@ -23,4 +23,8 @@ std::optional<std::size_t> find_invalid_utf8(std::string_view text);
 // have, which find_invalid_utf8 then points at, rather than being lost or replaced unseen.
 std::string utf8_from_utf16(std::u16string_view text);
 
+// The inverse: UTF-8 as UTF-16, the three bytes of a surrogate back to that surrogate; any other byte
+// that begins no valid sequence becomes U+FFFD.
+std::u16string utf16_from_utf8(std::string_view text);
+
 }  // namespace fernhollow

@@ -72,7 +72,7 @@ TEST_CASE("decode_utf8 and find_invalid_utf8 agree with the definition of UTF-8"
     CHECK_MESSAGE(!disagreement.any(), "first disagreement: ", disagreement.report());
 }
 
-TEST_CASE("utf8_from_utf16: every scalar value as UTF-8; an unpaired surrogate as its visible three bytes")
+TEST_CASE("UTF-16 to UTF-8 and back: every scalar value; an unpaired surrogate as its visible three bytes")
 {
     std::optional<char32_t> wrong;
     for (char32_t value = 0; value <= 0x10FFFF && !wrong; ++value) {
@@ -84,7 +84,8 @@ TEST_CASE("utf8_from_utf16: every scalar value as UTF-8; an unpaired surrogate a
             units += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10U));
             units += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FFU));
         }
-        if (fernhollow::utf8_from_utf16(units) != fernhollow::tests::reference_encode(value)) wrong = value;
+        const auto bytes = fernhollow::tests::reference_encode(value);
+        if (fernhollow::utf8_from_utf16(units) != bytes || fernhollow::utf16_from_utf8(bytes) != units) wrong = value;
     }
     CHECK_MESSAGE(!wrong, "U+", static_cast<std::uint32_t>(wrong.value_or(0)));
 
@@ -98,5 +99,8 @@ TEST_CASE("utf8_from_utf16: every scalar value as UTF-8; an unpaired surrogate a
         const auto text = fernhollow::utf8_from_utf16(units);
         CHECK(fernhollow::escape_text(text) == fernhollow::escape_text(bytes));
         CHECK(fernhollow::find_invalid_utf8(text).has_value());
+        CHECK(fernhollow::utf16_from_utf8(text) == units);
     }
+    // Bytes that no UTF-16 text could have given.
+    CHECK(fernhollow::utf16_from_utf8("a\xFF\xC0\xAF\xED\x9F") == u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
 }

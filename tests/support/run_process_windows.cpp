@@ -2,7 +2,6 @@
 
 #include "file_contents.hpp"
 
-#include "escape.hpp"
 #include "utf8.hpp"
 
 #include <windows.h>
@@ -19,34 +18,10 @@ const PlatformFacts this_platform{.arguments_are_bytes = false, .file_names_igno
 
 namespace {
 
-// UTF-8 as UTF-16; the three bytes of a surrogate become that surrogate alone, which is how a test
-// hands the program an unpaired one.
-std::wstring utf16(std::string_view text)
+std::wstring utf16(const std::string& text)
 {
-    std::wstring out;
-    while (!text.empty()) {
-        char32_t value = 0;
-        std::size_t length = 3;
-        if (const auto decoded = fernhollow::decode_utf8(text)) {
-            value = decoded->value;
-            length = decoded->length;
-        } else if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xED &&
-                   (static_cast<unsigned char>(text[1]) & 0xE0U) == 0xA0U &&
-                   (static_cast<unsigned char>(text[2]) & 0xC0U) == 0x80U) {
-            value =
-                0xD000 | ((static_cast<char32_t>(text[1]) & 0x3FU) << 6U) | (static_cast<char32_t>(text[2]) & 0x3FU);
-        } else {
-            throw std::invalid_argument("an argument that Windows cannot pass: " + fernhollow::escape_text(text));
-        }
-        if (value >= 0x10000) {
-            out += static_cast<wchar_t>(0xD800 + ((value - 0x10000) >> 10U));
-            out += static_cast<wchar_t>(0xDC00 + ((value - 0x10000) & 0x3FFU));
-        } else {
-            out += static_cast<wchar_t>(value);
-        }
-        text.remove_prefix(length);
-    }
-    return out;
+    const auto units = fernhollow::utf16_from_utf8(text);  // a surrogate's three bytes: that surrogate alone
+    return {units.begin(), units.end()};
 }
 
 // One argument as the C runtime's parser reads it back: quoted when needed, backslashes doubled only
@@ -61,7 +36,7 @@ std::wstring quoted(const std::wstring& argument)
             ++backslashes;
             continue;
         }
-        out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+        out.append(c == L'"' ? (2 * backslashes) + 1 : backslashes, L'\\');
         backslashes = 0;
         out += c;
     }

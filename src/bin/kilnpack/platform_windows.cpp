@@ -1,5 +1,7 @@
 #include "platform.hpp"
 
+#include "utf8.hpp"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -11,16 +13,6 @@ namespace {
 std::error_code last_error()
 {
     return {static_cast<int>(::GetLastError()), std::system_category()};
-}
-
-std::wstring utf16(std::string_view text)
-{
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
-                      L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
 }
 
 // WriteFile and WriteConsoleW may each take part of what they are given.
@@ -56,7 +48,8 @@ std::error_code write(Stream stream, std::string_view text)
     DWORD mode = 0;
     if (::GetConsoleMode(handle, &mode) != 0) {
         // A console shows characters, not bytes in its code page: hand it UTF-16.
-        const auto wide = utf16(text);
+        const auto utf16 = fernhollow::utf16_from_utf8(text);
+        const std::wstring wide{utf16.begin(), utf16.end()};
         return write_all(std::wstring_view{wide}, [handle](const wchar_t* data, DWORD size, DWORD* taken) {
             return ::WriteConsoleW(handle, data, size, taken, nullptr) != 0;
         });
