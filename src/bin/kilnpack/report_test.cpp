@@ -2,6 +2,10 @@
 
 #include <doctest/doctest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 TEST_CASE("describe_request: one fact per line, texts quoted and escaped")
 {
     const fernhollow::KilnpackOptions options{
@@ -15,4 +19,19 @@ TEST_CASE("describe_request: one fact per line, texts quoted and escaped")
                                                  "boot-landblock: 0xA9B4 (43444)\n"
                                                  "input: \"client_portal.dat\" namespace \"eor/portal\"\n"
                                                  "input: \"bad\\u{1b}[2Jname\\n.dat\"\n");
+}
+
+TEST_CASE("describe_error: what could not be read or written, and why, escaped; other errors in their diagnostic form")
+{
+    using fernhollow::ToolError;
+    const std::vector<std::pair<ToolError, std::string>> table{
+        {ToolError{ToolError::Validation{"kilnpack requires at least one input and one output path"}},
+         "kilnpack requires at least one input and one output path"},
+        {ToolError{ToolError::DatOpen{"bad\x1b[2J\".dat", "No such file or directory"}},
+         R"(cannot read input "bad\u{1b}[2J\".dat": No such file or directory)"},
+        {ToolError{ToolError::QpxWrite{"out/x.qpx", "a reason\r\nover two lines"}},
+         R"(cannot write output "out/x.qpx": a reason\r\nover two lines)"},
+        {ToolError{ToolError::AssetDerivation{"no mesh"}}, R"(AssetDerivation("no mesh"))"},
+    };
+    for (const auto& [error, shown] : table) CHECK(kilnpack::describe_error(error) == shown);
 }
