@@ -11,7 +11,7 @@
 
 using namespace std::string_literals;
 
-TEST_CASE("escape_text: quotes, backslashes and control characters; everything else as it is")
+TEST_CASE("escape_text: quotes, backslashes and control characters escaped, everything else as it is")
 {
     const std::vector<std::pair<std::string, std::string>> table{
         {"plain text", "plain text"},

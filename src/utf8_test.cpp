@@ -72,7 +72,7 @@ TEST_CASE("decode_utf8 and find_invalid_utf8 agree with the definition of UTF-8"
     CHECK_MESSAGE(!disagreement.any(), "first disagreement: ", disagreement.report());
 }
 
-TEST_CASE("UTF-16 to UTF-8 and back: every scalar value; an unpaired surrogate as its visible three bytes")
+TEST_CASE("UTF-16 to UTF-8 and back: every scalar value, and an unpaired surrogate as its visible three bytes")
 {
     std::optional<char32_t> wrong;
     for (char32_t value = 0; value <= 0x10FFFF && !wrong; ++value) {

@@ -50,7 +50,7 @@ void check_rejected(const ProcessResult& result, std::string_view reason)
 
 }  // namespace
 
-TEST_CASE("kilnpack: help and version on stdout, exit 0; the help is the same bytes everywhere")
+TEST_CASE("kilnpack: help and version on stdout, exit 0, the help the same bytes everywhere")
 {
     const auto help = kilnpack_with({"--help"});
     CHECK(help.exit_status == 0);
@@ -176,7 +176,7 @@ TEST_CASE("kilnpack: inputs it cannot read and an output it cannot write fail wi
     CHECK(scratch.listing() == before);
 }
 
-TEST_CASE("kilnpack: an output that is an input's file by another name is refused, exit 2; others are kept as they are")
+TEST_CASE("kilnpack: an output that is an input's file by another name is refused with exit 2, other outputs kept as they are")
 {
     const ScratchFolder scratch;
     scratch.file("a.dat");

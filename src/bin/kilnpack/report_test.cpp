@@ -21,7 +21,7 @@ TEST_CASE("describe_request: one fact per line, texts quoted and escaped")
                                                  "input: \"bad\\u{1b}[2Jname\\n.dat\"\n");
 }
 
-TEST_CASE("describe_error: what could not be read or written, and why, escaped; other errors in their diagnostic form")
+TEST_CASE("describe_error: what could not be read or written and why, escaped, other errors in their diagnostic form")
 {
     using fernhollow::ToolError;
     const std::vector<std::pair<ToolError, std::string>> table{
