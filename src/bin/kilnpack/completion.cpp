@@ -56,11 +56,21 @@ std::string zsh_spec_text(std::string_view text)
     return out;
 }
 
-std::string function_name(std::string_view program)
+std::string shell_name(std::string name)
 {
-    std::string name = "_" + std::string{program};
     std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
     return name;
+}
+
+std::string function_name(std::string_view program)
+{
+    return shell_name("_" + std::string{program});
+}
+
+// The function that lists an option's accepted values: _kilnpack_values_profile.
+std::string values_function(const std::string& prefix, const ArgumentOutline& argument)
+{
+    return shell_name(prefix + "_values_" + argument.names.back().substr(2));
 }
 
 constexpr std::string_view bash_template =
@@ -188,8 +198,7 @@ std::string zsh_completion(const CommandOutline& outline, std::string_view progr
         }
         std::string action = " ";  // a value, but nothing to offer for it
         if (!argument.possible_values.empty()) {
-            action = fn + "_values_" + argument.names.back().substr(2);
-            std::ranges::replace(action, '-', '_');
+            action = values_function(fn, argument);
             functions += "\n" + action + "()\n{\n    local -a values=(\n";
             for (const auto& value : argument.possible_values) {
                 std::string item = zsh_spec_text(value.name);
@@ -227,8 +236,7 @@ std::string fish_completion(const CommandOutline& outline, std::string_view prog
         }
         if (argument.takes_value()) line += " -x";  // a value follows, and no file name fits it
         if (!argument.possible_values.empty()) {
-            auto values_fn = "_" + fn + "_values_" + argument.names.back().substr(2);
-            std::ranges::replace(values_fn, '-', '_');
+            const auto values_fn = values_function("_" + fn, argument);
             functions += "\nfunction " + values_fn + "\n";
             for (const auto& value : argument.possible_values) {
                 std::string item{value.name};
