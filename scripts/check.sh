@@ -8,6 +8,9 @@ stage() { printf '\n==== %s (at %ds)\n' "$*" $((SECONDS - started)); }
 
 bash scripts/setup.sh
 
+stage "format: clang-format-19"
+git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror
+
 for preset in dev asan tsan clang libcxx; do
     stage "$preset: build and test"
     cmake --workflow --preset "$preset"
@@ -20,9 +23,6 @@ bash tests/package/check_zip.sh build/windows/kilnpack-*-windows-x86_64.zip cmak
 stage "package: the Debian package"
 cmake --workflow --preset package
 bash tests/package/check_deb.sh build/package/fernhollow-tools_*_amd64.deb tests/consumer
-
-stage "format: clang-format-19"
-git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror
 
 stage "analysis: clang-tidy-19 over the clang build, and the Windows-only files over the Windows build"
 tidy() {

@@ -176,7 +176,7 @@ TEST_CASE("kilnpack: inputs it cannot read and an output it cannot write fail wi
     CHECK(scratch.listing() == before);
 }
 
-TEST_CASE("kilnpack: an output that is an input's file by another name is refused with exit 2, other outputs kept as they are")
+TEST_CASE("kilnpack: an output that is an input's file by another name is refused with exit 2, others stay as is")
 {
     const ScratchFolder scratch;
     scratch.file("a.dat");
