@@ -1,4 +1,6 @@
 // main() of the test executables that need nothing beyond doctest's own runner.
+#include "listener.hpp"
+
 #include <doctest/doctest.h>
 
 #include <iostream>
@@ -7,7 +9,7 @@ namespace {
 
 // doctest passes a run whose filters select no test case. Under CTest that would hide a test case whose
 // name the registration split or mangled (a ';' splits it in two), so such a run fails here.
-class SelectedNone final : public doctest::IReporter {
+class SelectedNone final : public kilnpack::tests::Listener {
 public:
     explicit SelectedNone(const doctest::ContextOptions& /*options*/) {}
 
@@ -17,18 +19,6 @@ public:
     {
         happened_ = stats.numTestCasesPassingFilters == 0;
     }
-
-    void report_query(const doctest::QueryData& /*data*/) override {}
-    void test_run_start() override {}
-    void test_case_start(const doctest::TestCaseData& /*test*/) override {}
-    void test_case_reenter(const doctest::TestCaseData& /*test*/) override {}
-    void test_case_end(const doctest::CurrentTestCaseStats& /*stats*/) override {}
-    void test_case_exception(const doctest::TestCaseException& /*exception*/) override {}
-    void subcase_start(const doctest::SubcaseSignature& /*subcase*/) override {}
-    void subcase_end() override {}
-    void log_assert(const doctest::AssertData& /*data*/) override {}
-    void log_message(const doctest::MessageData& /*data*/) override {}
-    void test_case_skipped(const doctest::TestCaseData& /*test*/) override {}
 
 private:
     static inline bool happened_ = false;

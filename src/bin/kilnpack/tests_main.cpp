@@ -1,5 +1,7 @@
 // The harness of kilnpack_tests: doctest, running the table in name order and naming each verdict.
 
+#include "listener.hpp"
+
 #include <doctest/doctest.h>
 
 #include <mutex>
@@ -8,7 +10,7 @@
 namespace {
 
 // Prints one line per finished test case, beside doctest's own report of the failures.
-class Verdicts final : public doctest::IReporter {
+class Verdicts final : public kilnpack::tests::Listener {
 public:
     explicit Verdicts(const doctest::ContextOptions& options) : out_(*options.cout) {}
 
@@ -18,17 +20,6 @@ public:
         const std::lock_guard lock{mutex_};
         out_ << (stats.testCaseSuccess ? "PASSED " : "FAILED ") << name_ << '\n' << std::flush;
     }
-
-    void report_query(const doctest::QueryData& /*data*/) override {}
-    void test_run_start() override {}
-    void test_run_end(const doctest::TestRunStats& /*stats*/) override {}
-    void test_case_reenter(const doctest::TestCaseData& /*test*/) override {}
-    void test_case_exception(const doctest::TestCaseException& /*exception*/) override {}
-    void subcase_start(const doctest::SubcaseSignature& /*subcase*/) override {}
-    void subcase_end() override {}
-    void log_assert(const doctest::AssertData& /*data*/) override {}
-    void log_message(const doctest::MessageData& /*data*/) override {}
-    void test_case_skipped(const doctest::TestCaseData& /*test*/) override {}
 
 private:
     std::ostream& out_;
