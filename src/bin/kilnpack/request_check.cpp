@@ -50,8 +50,9 @@ ToolError overwrite_refusal(const fs::path& output, const fs::path& input)
 
 std::optional<ToolError> find_output_among_inputs(const fernhollow::KilnpackOptions& options)
 {
+    std::error_code error;                                        // a file that does not exist is no other file
+    if (!fs::exists(options.output, error)) return std::nullopt;  // the usual new output: no input to ask
     for (const auto& input : options.inputs) {
-        std::error_code error;  // a file that does not exist is no other file
         if (fs::equivalent(options.output, input.path, error)) return overwrite_refusal(options.output, input.path);
     }
     return std::nullopt;
