@@ -9,9 +9,10 @@ namespace fernhollow {
 namespace {
 
 // Where a path holds bytes (POSIX) they are the UTF-8 text itself. Elsewhere (Windows: UTF-16) the
-// conversion is done here, never through the process's narrow code page; a name that is not valid
-// UTF-16 keeps its unpaired surrogate visible instead of throwing. Templates, so that only the branch of
-// this platform's path is compiled.
+// conversion is done here, in both directions, never through the process's narrow code page nor the
+// standard library's UTF-8 conversion, which throws on the three bytes of an unpaired surrogate: such a
+// name (a Windows file or program name may hold one) keeps its surrogate both ways. Templates, so that
+// only the branch of this platform's path is compiled.
 template <typename Path>
 constexpr bool holds_bytes = std::is_same_v<typename Path::value_type, char>;
 
@@ -21,7 +22,8 @@ Path from_utf8(std::string text)
     if constexpr (holds_bytes<Path>) {
         return Path{std::move(text)};
     } else {
-        return Path{std::u8string_view{reinterpret_cast<const char8_t*>(text.data()), text.size()}};
+        const auto units = utf16_from_utf8(text);
+        return Path{typename Path::string_type{units.begin(), units.end()}};
     }
 }
 
