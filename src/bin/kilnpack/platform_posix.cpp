@@ -20,9 +20,12 @@ std::error_code open_for_reading(const std::filesystem::path& path)
 std::error_code write(Stream stream, std::string_view text)
 {
     std::FILE* const file = stream == Stream::Output ? stdout : stderr;
+    errno = 0;  // what is left from earlier calls is not this failure's reason
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (std::fflush(file) == 0 && written) return {};
-    return {errno, std::generic_category()};
+    // A stream may fail without saying why; an empty error_code would read as success.
+    const int reason = errno;
+    return reason != 0 ? std::error_code{reason, std::generic_category()} : std::make_error_code(std::errc::io_error);
 }
 
 bool file_names_ignore_case()

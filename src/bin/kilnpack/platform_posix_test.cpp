@@ -1,0 +1,45 @@
+// The POSIX side of the platform layer, where a test can stand in for a stream.
+#include "platform.hpp"
+
+#include <doctest/doctest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/types.h>
+
+namespace {
+
+// A stream whose every write fails and says nothing about why: errno stays as it was.
+ssize_t refuse_silently(void* /*cookie*/, const char* /*data*/, std::size_t /*size*/)
+{
+    return -1;
+}
+
+// Standard output replaced for the lifetime of this object.
+class StandardOutputSwap {
+public:
+    explicit StandardOutputSwap(std::FILE* replacement) : saved_{stdout} { stdout = replacement; }
+    StandardOutputSwap(const StandardOutputSwap&) = delete;
+    StandardOutputSwap& operator=(const StandardOutputSwap&) = delete;
+    ~StandardOutputSwap() { stdout = saved_; }
+
+private:
+    std::FILE* saved_;
+};
+
+}  // namespace
+
+TEST_CASE("platform::write: a stream that fails without a reason is a failure, whatever errno held before")
+{
+    std::FILE* const silent = ::fopencookie(nullptr, "w", {nullptr, refuse_silently, nullptr, nullptr});
+    REQUIRE(silent != nullptr);
+    std::error_code error;
+    {
+        const StandardOutputSwap swap{silent};
+        errno = ENOTTY;  // left by an earlier call, as the C library's own isatty check leaves it
+        error = kilnpack::platform::write(kilnpack::platform::Stream::Output, "text\n");
+    }
+    std::ignore = std::fclose(silent);
+    CHECK(error);
+    CHECK(error == std::errc::io_error);
+}
