@@ -38,6 +38,17 @@ void check_request(const ProcessResult& result, std::string_view request)
     CHECK(result.err.empty());
 }
 
+// The help as a program started by `name` shows it; the expected file holds the help rendered under the
+// command's own name.
+std::string help_invoked_as(std::string_view name)
+{
+    auto help = file_contents(KILNPACK_EXPECTED_HELP);
+    constexpr std::string_view own = "\nUsage: fernhollow-tools ";
+    const auto at = help.find(own);
+    REQUIRE(at != std::string::npos);
+    return help.replace(at + 8, own.size() - 9, name);
+}
+
 void check_rejected(const ProcessResult& result, std::string_view reason)
 {
     CAPTURE(result.err);
@@ -55,7 +66,7 @@ TEST_CASE("kilnpack: help and version on stdout, exit 0, the help the same bytes
     const auto help = kilnpack_with({"--help"});
     CHECK(help.exit_status == 0);
     CHECK(help.err.empty());
-    CHECK(help.out == file_contents(KILNPACK_EXPECTED_HELP));  // no \r\n, no code page
+    CHECK(help.out == help_invoked_as("kilnpack"));  // no \r\n, no code page
     CHECK(kilnpack_with({"-h"}).out == help.out);
 
     for (const auto* flag : {"--version", "-V"}) {
@@ -141,6 +152,43 @@ TEST_CASE("kilnpack: usage lines name the program as invoked, and stderr stays c
     if (this_platform.arguments_are_bytes) {
         CHECK(kilnpack_with({"a", "b", "\x1b[2J\xFF"}).err.find('\x1b') == std::string::npos);
     }
+}
+
+TEST_CASE("kilnpack: the help's usage line names the program as it was started, as the errors' usage lines do")
+{
+    const std::vector<std::pair<std::string, std::string>> table{
+        {"kp", "kp"},
+        {"/opt/tools/kp", "kp"},
+        {"KP.EXE", "KP"},
+        {"k\xED\xA0\x80p.exe", R"(k\xed\xa0\x80p)"},  // a Windows name may hold an unpaired surrogate
+    };
+    for (const auto& [name, shown] : table) {
+        CAPTURE(name);
+        const auto help = run_process(KILNPACK_EXECUTABLE, {"--help"}, StandardOutput::Captured, name);
+        CHECK(help.exit_status == 0);
+        CHECK(help.out == help_invoked_as(shown));
+        const auto rejected = run_process(KILNPACK_EXECUTABLE, {"a"}, StandardOutput::Captured, name);
+        check_rejected(rejected, "\n\nUsage: " + shown + " [OPTIONS] <[NAMESPACE=]DAT ... QPX>...\n");
+    }
+
+    const ScratchFolder scratch;
+    if (scratch.symlink(KILNPACK_EXECUTABLE, "kp")) {
+        CHECK(run_process(fernhollow::path_to_utf8(scratch.path() / "kp"), {"-h"}).out == help_invoked_as("kp"));
+    }
+}
+
+TEST_CASE("kilnpack: a file whose name begins with '-' is passed after '--', as the tip for it says")
+{
+    const ScratchFolder scratch;
+    scratch.file("-a.dat");
+    check_rejected(
+        kilnpack_with({"-a.dat", "out.qpx"}),
+        "error: unexpected argument \"-a.dat\" found\n\n  tip: to pass '-a.dat' as a value, use '-- -a.dat'\n");
+    check_rejected(
+        kilnpack_with({"--profil", "-a.dat", "out.qpx"}),
+        "  tip: a similar argument exists: '--profile'\n  tip: to pass '--profil' as a value, use '-- --profil'\n");
+    check_request(kilnpack_with({"--", "-a.dat", "-out.qpx"}),
+                  "output: \"-out.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\ninput: \"-a.dat\"\n");
 }
 
 TEST_CASE("kilnpack: inputs it cannot read and an output it cannot write fail with a line each, exit 1")

@@ -19,10 +19,10 @@ enum class StandardOutput {
     Closed,    // no stream at all
 };
 
-// argv[0] is `program`; `args` follow, UTF-8 (on Windows also an unpaired surrogate's three bytes).
-// Standard input is empty; standard error is captured.
+// argv[0] is `program`, or `name` where one is given; `args` follow, UTF-8 (on Windows also an unpaired
+// surrogate's three bytes). Standard input is empty; standard error is captured.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          StandardOutput output = StandardOutput::Captured);
+                          StandardOutput output = StandardOutput::Captured, const std::string& name = {});
 
 // Where the expected behaviour differs between platforms, stated by each platform's file, not asked of
 // the code under test.

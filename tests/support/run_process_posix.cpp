@@ -49,7 +49,8 @@ private:
 
 }  // namespace
 
-ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, StandardOutput output)
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, StandardOutput output,
+                          const std::string& name)
 {
     CaptureFile out;
     CaptureFile err;
@@ -65,7 +66,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     }
     posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
 
-    std::vector<std::string> argv_text{program};
+    std::vector<std::string> argv_text{name.empty() ? program : name};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     argv.reserve(argv_text.size() + 1);

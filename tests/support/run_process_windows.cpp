@@ -85,7 +85,8 @@ private:
 
 }  // namespace
 
-ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, StandardOutput output)
+ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, StandardOutput output,
+                          const std::string& name)
 {
     CaptureFile out;
     CaptureFile err;
@@ -113,7 +114,7 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     startup.hStdOutput = child_out;
     startup.hStdError = err.handle();
 
-    std::wstring command_line = quoted(utf16(program));
+    std::wstring command_line = quoted(utf16(name.empty() ? program : name));
     for (const auto& arg : args) command_line += L" " + quoted(utf16(arg));
     PROCESS_INFORMATION process{};
     const bool started = ::CreateProcessW(utf16(program).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,

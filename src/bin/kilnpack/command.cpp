@@ -84,14 +84,28 @@ std::string usage_line(const CLI::App& command, std::string_view name)
     return usage;
 }
 
+// The help with `name` in its usage line: the program as invoked, or the command's own name where
+// no program is (App::help would prefix a name given to it to the command's own).
+std::string long_help(const CLI::App& command, const std::string& name)
+{
+    return command.get_formatter()->make_help(&command, name, CLI::AppFormatMode::Normal);
+}
+
 std::string invalid_value_message(std::string_view value, std::string_view argument)
 {
     return "invalid value " + quoted_text(value) + " for '" + std::string{argument} + "'";
 }
 
-std::string tip(std::string_view what, std::string_view suggestion)
+std::string similar_exists(std::string_view what, std::string_view suggestion)
 {
-    return "\n\n  tip: a similar " + std::string{what} + " exists: '" + std::string{suggestion} + "'";
+    return "a similar " + std::string{what} + " exists: '" + std::string{suggestion} + "'";
+}
+
+// Tips follow the message after a blank line, one to a line.
+std::string with_tips(std::string message, const std::vector<std::string>& tips)
+{
+    for (const auto& text : tips) message += (&text == &tips.front() ? "\n\n  tip: " : "\n  tip: ") + text;
+    return message;
 }
 
 // Matches a profile name exactly and leaves its ordinal for the typed read.
@@ -109,7 +123,8 @@ CLI::Validator profile_values(std::string argument)
         }
         std::string message = invalid_value_message(value, argument) + "\n  [possible values: ";
         for (const auto name : names) message += std::string{name} + (name == names.back() ? "]" : ", ");
-        if (const auto similar = closest_match(value, names)) message += tip("value", *similar);
+        if (const auto similar = closest_match(value, names))
+            return with_tips(message, {similar_exists("value", *similar)});
         return message;
     };
     return {check, "", "profile"};
@@ -275,9 +290,14 @@ CliError unknown_argument_error(const CLI::App& command, const std::string& argu
     }
     const std::vector<std::string_view> candidates(names.begin(), names.end());
     const auto flag = argument.substr(0, argument.find('='));
-    std::string message = "unexpected argument " + quoted_text(argument) + " found";
-    if (const auto similar = closest_match(flag, candidates)) message += tip("argument", *similar);
-    return {CliErrorKind::UnknownArgument, std::move(message)};
+    std::vector<std::string> tips;
+    if (const auto similar = closest_match(flag, candidates)) tips.push_back(similar_exists("argument", *similar));
+    // A file name may begin with "-" too; "--" ends the options.
+    if (argument.starts_with('-')) {
+        const auto shown = fernhollow::escape_text(argument);
+        tips.push_back("to pass '" + shown + "' as a value, use '-- " + shown + "'");
+    }
+    return {CliErrorKind::UnknownArgument, with_tips("unexpected argument " + quoted_text(argument) + " found", tips)};
 }
 
 CliError count_error(const CLI::Option& argument)
@@ -338,7 +358,7 @@ CliError with_usage(CliError error, const CLI::App& command, const std::string& 
 // Help and version win over any other problem of the command line, as people expect of them.
 CliError to_cli_error(const CLI::App& command, const CLI::ParseError& error, const std::string& program)
 {
-    if (command.get_help_ptr()->count() > 0) return {CliErrorKind::DisplayHelp, command.help()};
+    if (command.get_help_ptr()->count() > 0) return {CliErrorKind::DisplayHelp, long_help(command, program)};
     if (command.get_version_ptr()->count() > 0) return {CliErrorKind::DisplayVersion, version_line()};
     return with_usage(matching_error(command, error), command, program);
 }
@@ -431,7 +451,8 @@ std::expected<Args, CliError> parse_args(std::vector<std::string> args)
 
 std::string render_long_help()
 {
-    return build_command()->help();
+    const auto command = build_command();
+    return long_help(*command, command->get_name());
 }
 
 CommandOutline outline_command()

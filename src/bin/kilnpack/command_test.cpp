@@ -106,6 +106,17 @@ TEST_CASE("parse_args: rejected command lines name the argument, the value and t
         {{"--profile", "mi", "a", "b"}, CliErrorKind::InvalidValue, {"tip: a similar value exists: 'micro'"}},
         {{"a", "b", "--verbose"}, CliErrorKind::UnknownArgument, {R"("--verbose")"}},
         {{"-x", "a"}, CliErrorKind::UnknownArgument, {R"("-x")"}},  // reported before the count of paths
+        // A file whose name begins with "-": the way to pass it, after the similar option if any.
+        {{"-a.dat", "out.qpx"},
+         CliErrorKind::UnknownArgument,
+         {"unexpected argument \"-a.dat\" found\n\n  tip: to pass '-a.dat' as a value, use '-- -a.dat'\n\nUsage:"}},
+        {{"a", "--profil", "b"},
+         CliErrorKind::UnknownArgument,
+         {"found\n\n  tip: a similar argument exists: '--profile'\n"
+          "  tip: to pass '--profil' as a value, use '-- --profil'\n\nUsage:"}},
+        {{"a", "-a\x1b[2J\"x\".dat", "b"},
+         CliErrorKind::UnknownArgument,
+         {R"(tip: to pass '-a\u{1b}[2J\"x\".dat' as a value, use '-- -a\u{1b}[2J\"x\".dat')"}},
     };
     for (const auto& row : table) {
         const auto error = expect_error(kilnpack::parse_args(command_line(row.args)), "should be rejected");
@@ -116,13 +127,15 @@ TEST_CASE("parse_args: rejected command lines name the argument, the value and t
     }
 }
 
-TEST_CASE("parse_args: no tip for words unlike every name")
+TEST_CASE("parse_args: no similar name offered for words unlike every name")
 {
     for (const auto& args : {Argv{"a", "b", "--verbose"}, Argv{"--profile", "zzz", "a", "b"}, Argv{"a", "b", "-p"}}) {
         const auto error = expect_error(kilnpack::parse_args(command_line(args)), "should be rejected");
         CAPTURE(error);
-        CHECK(error.message.find("tip:") == std::string::npos);
+        CHECK(error.message.find("a similar") == std::string::npos);
     }
+    const auto value = expect_error(kilnpack::parse_args(command_line({"--profile", "zzz", "a", "b"})), "rejected");
+    CHECK(value.message.find("tip:") == std::string::npos);  // a value, not an option: nothing to pass after "--"
 }
 
 TEST_CASE("parse_args: arguments that are not UTF-8 are rejected before matching, shown escaped")
@@ -150,7 +163,7 @@ TEST_CASE("parse_args: arguments that are not UTF-8 are rejected before matching
 
 TEST_CASE("parse_args: help and version win over other problems")
 {
-    const auto help = kilnpack::render_long_help();
+    const auto help = kilnpack::tests::help_as("kilnpack");
     for (const auto& args : {Argv{"--help"}, Argv{"-h"}, Argv{"-h", "a"}, Argv{"a", "b", "--profile", "x", "-h"}}) {
         const auto error = expect_error(kilnpack::parse_args(command_line(args)), "help");
         CHECK(error.kind == CliErrorKind::DisplayHelp);
@@ -171,6 +184,23 @@ TEST_CASE("parse_args: the usage line names the program as invoked, without its 
     CHECK(odd.message.ends_with(R"(Usage: kiln\npack [OPTIONS] <[NAMESPACE=]DAT ... QPX>...)"));
     const auto none = expect_error(kilnpack::parse_args({}), "rejected");
     CHECK(none.kind == CliErrorKind::MissingRequiredArgument);
+}
+
+TEST_CASE("parse_args: the help's usage line names the program as invoked too, the long help its command")
+{
+    CHECK(kilnpack::render_long_help().find("\nUsage: fernhollow-tools [OPTIONS] ") != std::string::npos);
+    const std::vector<std::pair<std::string, std::string>> table{
+        {"/usr/local/bin/kp", "kp"},
+        {"/opt/bin/KILNPACK.EXE", "KILNPACK"},
+        {"kiln\npack", R"(kiln\npack)"},
+        {"k\xED\xA0\x80p", R"(k\xed\xa0\x80p)"},  // an unpaired surrogate of a Windows name, shown escaped
+        {"", "kilnpack"},
+    };
+    for (const auto& [program, shown] : table) {
+        CAPTURE(program);
+        const auto help = expect_error(kilnpack::parse_args({program, "--help"}), "help");
+        CHECK(help.message == kilnpack::tests::help_as(shown));
+    }
 }
 
 TEST_CASE("CliError: diagnostic form")

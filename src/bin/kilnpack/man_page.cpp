@@ -108,7 +108,9 @@ std::string man_page(const CommandOutline& outline, std::string_view program)
                  "with escapes. The conversion itself is done by a separate engine.") +
             "\n" + arguments;
 
-    page += ".SH OPTIONS\n" + options;
+    page += ".SH OPTIONS\n" + options + ".TP\n" + bold("--") + "\n" +
+            roff("Ends the options: every argument after it is a path, even one that begins with -, as in ") +
+            bold(std::string{program} + " -- -old.dat old.qpx") + ".\n";
 
     page += ".SH EXIT STATUS\n"
             ".TP\n.B 0\n" +

@@ -1,6 +1,8 @@
 // Checks shared by the test executables.
 #pragma once
 
+#include "cli.hpp"
+
 #include <doctest/doctest.h>
 
 #include <expected>
@@ -31,6 +33,17 @@ E expect_error(std::expected<T, E> result, std::string_view expectation)
 {
     if (result) FAIL(expectation << ": it succeeded");
     return std::move(result.error());
+}
+
+// The long help as a program invoked as `name` shows it: the command's own name in the usage line
+// replaced by that name.
+inline std::string help_as(std::string_view name)
+{
+    auto help = render_long_help();
+    constexpr std::string_view usage = "\nUsage: fernhollow-tools ";
+    const auto at = help.find(usage);
+    REQUIRE(at != std::string::npos);
+    return help.replace(at + 8, usage.size() - 9, name);
 }
 
 }  // namespace kilnpack::tests
