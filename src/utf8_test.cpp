@@ -1,6 +1,7 @@
 #include "utf8.hpp"
 
 #include "escape.hpp"
+#include "utf16_reference.hpp"
 #include "utf8_reference.hpp"
 
 #include <doctest/doctest.h>
@@ -12,6 +13,8 @@
 
 using fernhollow::tests::reference_decode;
 using fernhollow::tests::reference_find_invalid;
+using fernhollow::tests::reference_utf16_from_utf8;
+using fernhollow::tests::reference_utf8_from_utf16;
 using fernhollow::tests::same_reading;
 
 namespace {
@@ -103,4 +106,81 @@ TEST_CASE("UTF-16 to UTF-8 and back: every scalar value, and an unpaired surroga
     }
     // Bytes that no UTF-16 text could have given.
     CHECK(fernhollow::utf16_from_utf8("a\xFF\xC0\xAF\xED\x9F") == u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
+namespace {
+
+std::string units_shown(std::u16string_view units)
+{
+    std::ostringstream out;
+    out << std::uppercase << std::hex;
+    for (const char16_t unit : units) out << (out.tellp() == 0 ? "" : " ") << static_cast<std::uint32_t>(unit);
+    return "[" + out.str() + "]";
+}
+
+// The first text on which a conversion and the definition disagree, shown for the report.
+class FirstMismatch {
+public:
+    void units(std::u16string_view text)
+    {
+        if (found_) return;
+        const auto bytes = fernhollow::utf8_from_utf16(text);
+        if (bytes != reference_utf8_from_utf16(text)) {
+            found_ = "utf8_from_utf16 " + units_shown(text) + " gave " + fernhollow::escape_text(bytes);
+        } else if (fernhollow::utf16_from_utf8(bytes) != text) {
+            found_ = "utf16_from_utf8 did not bring back " + units_shown(text);
+        }
+    }
+    void bytes(std::string_view text)
+    {
+        if (found_) return;
+        const auto units = fernhollow::utf16_from_utf8(text);
+        if (units != reference_utf16_from_utf8(text)) {
+            found_ = "utf16_from_utf8 " + fernhollow::escape_text(text) + " gave " + units_shown(units);
+        }
+    }
+    std::string report() const { return found_.value_or("none"); }
+    bool any() const { return found_.has_value(); }
+
+private:
+    std::optional<std::string> found_;
+};
+
+}  // namespace
+
+TEST_CASE("utf8_from_utf16 and utf16_from_utf8 agree with the definition of UTF-16, and undo each other")
+{
+    FirstMismatch mismatch;
+    // Every code unit alone.
+    for (char32_t unit = 0; unit <= 0xFFFF; ++unit) mismatch.units(std::u16string(1, static_cast<char16_t>(unit)));
+
+    // Every pair and triple of units drawn from the edges of the ranges: one byte, two, three, high
+    // surrogates, low surrogates, the rest of the plane.
+    constexpr std::array<char16_t, 20> edges{0x0000, 0x007F, 0x0080, 0x07FF, 0x0800, 0xD7FF, 0xD800,
+                                             0xD801, 0xDBFE, 0xDBFF, 0xDC00, 0xDC01, 0xDFFE, 0xDFFF,
+                                             0xE000, 0xFFFD, 0xFFFE, 0xFFFF, 0x0041, 0x4E00};
+    for (const auto a : edges) {
+        for (const auto b : edges) {
+            mismatch.units(std::u16string{a, b});
+            for (const auto c : edges) mismatch.units(std::u16string{a, b, c});
+        }
+    }
+
+    // Bytes that no conversion from UTF-16 gives: every lead and second byte, the third at the edges of
+    // the continuation range and beyond; and cut short, just before a byte that would complete them.
+    constexpr std::array<unsigned char, 8> third{0x00, 0x7F, 0x80, 0x81, 0xBE, 0xBF, 0xC0, 0xFF};
+    std::array<char, 3> text{};
+    for (unsigned lead = 0; lead < 0x100; ++lead) {
+        text[0] = static_cast<char>(lead);
+        for (unsigned second = 0; second < 0x100; ++second) {
+            text[1] = static_cast<char>(second);
+            text[2] = static_cast<char>(0x80);
+            mismatch.bytes({text.data(), 2});
+            for (const auto byte : third) {
+                text[2] = static_cast<char>(byte);
+                mismatch.bytes({text.data(), 3});
+            }
+        }
+    }
+    CHECK_MESSAGE(!mismatch.any(), "first mismatch: ", mismatch.report());
 }
