@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
 # kilnpack's man page as groff renders it: the sections people look for, the profile values as a list,
-# the three exit statuses, and nothing groff warns about. Usage: man_page_test.sh <kilnpack.1>
+# each option's default, the three exit statuses, and nothing groff warns about. Then the page of a
+# made-up command whose texts roff would otherwise read as its own syntax: each comes out as written.
+# Usage: man_page_test.sh <kilnpack.1> <oddtool.1>
 set -euo pipefail
 page=$1
+odd_page=$2
 failures=0
 fail() {
     echo "FAIL: $*"
     failures=$((failures + 1))
 }
 
-warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
-[[ -z $warnings ]] || fail "groff warns: $warnings"
-shown=$(groff -man -Tutf8 -rLL=80n -P-cbou "$page")
+# render <page>: the page as a reader sees it, after checking that groff has nothing to say about it
+render() {
+    local warnings
+    warnings=$(groff -man -Tutf8 -ww -z "$1" 2>&1)
+    [[ -z $warnings ]] || fail "groff warns about $1: $warnings"
+    groff -man -Tutf8 -rLL=200n -P-cbou "$1"
+}
+
+# entry <shown page> <heading>: the lines of the entry under that heading, up to the next heading
+entry() {
+    awk -v heading="$2" '
+        /^       [^ ]/ { inside = ($0 == "       " heading) || index($0, "       " heading "  ") == 1 }
+        inside' <<<"$1"
+}
+
+shown=$(render "$page")
 
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' EXAMPLES; do
     grep -qx "$section" <<<"$shown" || fail "no section $section"
@@ -25,6 +41,26 @@ for status in 0 1 2; do
 done
 grep -qE '^ +kilnpack portal\.dat portal\.qpx$' <<<"$shown" || fail "no example"
 grep -qE '^ +--profile PROFILE$' <<<"$shown" || fail "options are not written as typed"
+
+# Each option with its default, as the help shows them; none where the help shows none.
+declare -A defaults=([--profile PROFILE]=full [--boot-landblock BOOT_LANDBLOCK]=0xA9B4 [-h, --help]= [-V, --version]=)
+for option in "${!defaults[@]}"; do
+    found=$(entry "$shown" "$option")
+    [[ -n $found ]] || fail "no entry for $option"
+    got=$(grep -oE 'Default: .*' <<<"$found" || true)
+    expected=${defaults[$option]:+Default: ${defaults[$option]}.}
+    [[ $got == "$expected" ]] || fail "$option: expected [$expected], got [$got]"
+done
+grep -qE '^       --  +Ends the options: every argument after it is a path, even one that begins with -, as in kilnpack -- -old\.dat old\.qpx\.$' \
+    <<<"$shown" || fail "'--' is not described"
+
+# Texts that begin with "." or "'", or hold a backslash, stay text.
+odd=$(render "$odd_page")
+for line in ".begins with a dot, as a roff request does." "'begins with a quote; holds a\\b [c] d:e." \
+    "a:b [c] \\d e." "• back\\slash: .dot first." "• a:b: colon: [bracketed] back\\slash." "Default: .dot." \
+    "--mode MO:DE" "IN:[1]\\FILE"; do
+    grep -qxF -- "$line" <<<"$(sed 's/^ *//' <<<"$odd")" || fail "the made-up page does not show [$line]"
+done
 
 ((failures == 0)) && echo "man page: every check passed"
 ((failures == 0))

@@ -1,15 +1,17 @@
 # kilnpack's zsh completion, run by an interactive zsh under zpty: each line is typed with a Tab after
-# it, and the matches (with what the listing shows for them) are caught on their way to compadd.
-# Usage: zsh -f zsh_test.zsh <folder holding _kilnpack>
+# it, and the matches (with what the listing shows for them) are caught on their way to compadd. Then
+# the completion of a made-up command, oddtool, whose texts hold what zsh reads as its own syntax.
+# Usage: zsh -f zsh_test.zsh <folder holding _kilnpack> <folder holding _oddtool>
 zmodload zsh/zpty
-local folder=${1:A}
+local folder=${1:A} odd_folder=${2:A}
 local scratch=$(mktemp -d)
 local caught=$scratch/.caught
 cd $scratch && touch a.dat b.dat -- -odd.dat && mkdir sub
 
 zpty shell zsh -f -i
 zpty -w shell "PS1='' PROMPT2='' caught=${(q)caught}"
-zpty -w shell "fpath=(${(q)folder} \$fpath); autoload -Uz compinit; compinit -u -D"
+zpty -w shell 'stty columns 400'  # a listing as wide as its longest description
+zpty -w shell "fpath=(${(q)folder} ${(q)odd_folder} \$fpath); autoload -Uz compinit; compinit -u -D"
 # Each match as "word<TAB>what the listing shows"; calls that only ask (-O, -A, -D) go straight through.
 zpty -w shell 'compadd() {
   if (( ${@[(I)-[OAD]]} )); then builtin compadd "$@"; return; fi
@@ -35,7 +37,7 @@ complete() {
 # check <line> <expected words, sorted, space-separated>
 check() {
   local got=${(j: :)${(o)${(f)"$(complete $1 | cut -f1)"}}}
-  if [[ $got != $2 ]]; then
+  if [[ $got != "$2" ]]; then
     print -r -- "FAIL: '$1': expected [$2], got [$got]"
     (( failures++ ))
   fi
@@ -58,11 +60,28 @@ check 'kilnpack x.dat a' 'a.dat'
 check 'kilnpack eor/portal=a' 'a.dat'
 check 'kilnpack a.dat -- -' '-odd.dat'
 
-local boot=${(M)${(f)"$(complete 'kilnpack --profile b')"}:#boot*}
-if [[ $boot != "boot"$'\t'"boot"*"-- Phase 5.0 obj 8 — bootstrap pack for the browser's"* ]]; then
-  print -r -- "FAIL: the boot profile's description: got [$boot]"
-  (( failures++ ))
-fi
+# described <line> <word> <description>: the listing shows the word with exactly that description
+described() {
+  setopt local_options extended_glob
+  local caught_line=${(M)${(f)"$(complete $1)"}:#$2$'\t'*}
+  local shown=${caught_line#*$'\t'}
+  if [[ $shown != $2' '##'-- '$3 ]]; then
+    print -r -- "FAIL: '$1': expected $2 described as [$3], got [$shown]"
+    (( failures++ ))
+  fi
+}
+
+described 'kilnpack --profile b' boot "Phase 5.0 obj 8 — bootstrap pack for the browser's manifest-mode resource source. See \`StripperManifest::boot\` for inclusion rules"
+
+# Backslashes, brackets and colons in option names, values and descriptions come out as written.
+check 'oddtool --m' '--mode'
+described 'oddtool --' --mode "'begins with a quote; holds a\\b [c] d:e"
+described 'oddtool --' --level 'a:b [c] \d e'
+check 'oddtool --mode ' 'a:b back\slash x[1]'
+check 'oddtool --mode=' 'a:b back\slash x[1]'
+described 'oddtool --mode ' 'a:b' 'colon: [bracketed] back\slash'
+described 'oddtool --mode ' 'back\slash' '.dot first'
+check 'oddtool x.dat a' 'a.dat'
 
 zpty -d shell
 cd / && rm -rf $scratch

@@ -202,7 +202,7 @@ std::string zsh_completion(const CommandOutline& outline, std::string_view progr
             functions += "\n" + action + "()\n{\n    local -a values=(\n";
             for (const auto& value : argument.possible_values) {
                 std::string item = zsh_spec_text(value.name);
-                if (value.description) item += ":" + std::string{*value.description};
+                if (value.description) item += ":" + zsh_spec_text(*value.description);
                 functions += "        " + single_quoted(item) + "\n";
             }
             functions += "    )\n    _describe -t values " + single_quoted(argument.value_name) + " values\n}\n";
