@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 started=$SECONDS
 stage() { printf '\n==== %s (at %ds)\n' "$*" $((SECONDS - started)); }
 
-bash scripts/setup.sh
+bash scripts/setup.sh check
 
 stage "format: clang-format-19"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror

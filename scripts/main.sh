@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/setup.sh
+bash scripts/setup.sh main
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target kilnpack_tests -- -j2
 ./build/dev/kilnpack_tests "$@"

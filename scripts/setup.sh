@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Installs what building and checking this project needs from Debian's packages; skips what is there.
+# setup.sh [main|check]: installs from Debian's packages what that purpose needs, skipping what is there.
+#   main   building and running kilnpack_tests (the main job)
+#   check  everything the test command runs (the default)
 set -euo pipefail
+purpose=${1:-check}
 
-packages=(
+main=(
   cmake ninja-build g++                     # the everyday build
   libcli11-dev doctest-dev                  # the parser, the test harness
+)
+check=(
+  "${main[@]}"
   bash-completion zsh fish groff-base       # the shells whose completions are tested; the man page's renderer
   clang-19 clang-tidy-19 clang-format-19    # second compiler, analysis, format check
   libclang-rt-19-dev                        # libFuzzer and clang's sanitizer runtimes
   libbenchmark-dev hyperfine                # benchmarks
   g++-mingw-w64-x86-64-posix wine64         # the Windows build, and running its tests
   libc++-19-dev libc++abi-19-dev            # the libc++ build (the standard library of macOS)
-  dpkg-dev                                  # the Debian package's Depends (dpkg-shlibdeps)
+  dpkg-dev lintian devscripts pkg-config    # the Debian packages: Depends, checked as Debian checks them
+  debian-archive-keyring                    # the Debian 13 build's parser and harness, fetched and verified
 )
+case $purpose in
+  main) packages=("${main[@]}") ;;
+  check) packages=("${check[@]}") ;;
+  *) echo "usage: setup.sh [main|check]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
