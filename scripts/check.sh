@@ -16,6 +16,9 @@ for preset in dev asan tsan clang libcxx; do
     cmake --workflow --preset "$preset"
 done
 
+stage "debian13: the dev build against Debian 13's CLI11 and doctest"
+bash scripts/debian13.sh
+
 stage "windows: cross-build, test under Wine, and the .zip"
 cmake --workflow --preset windows
 bash tests/package/check_zip.sh build/windows/kilnpack-*-windows-x86_64.zip cmake/wine-run.sh build/windows/wine

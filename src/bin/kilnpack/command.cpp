@@ -60,14 +60,26 @@ std::string argument_display(const CLI::Option& option)
     return option.get_type_name().empty() ? names : names + " " + value;  // flags take no value
 }
 
-// The parser unpacks a value written as "[a,b]" into several values for an argument that takes
-// many, which would split or drop a path. Such texts carry a leading byte that valid UTF-8 never
-// holds while the parser sees them, and every value is restored before it is read.
+// Texts that the parser would misread carry a leading byte that valid UTF-8 never holds while the
+// parser sees them, and every value is restored before it is read:
+// - "[a,b]": the parser unpacks it into several values for an argument that takes many, which would
+//   split or drop a path;
+// - "-" or "--" followed by a character that cannot begin an option name (a control character, a
+//   blank, '!'): CLI11 2.4 and later take such a text as a value, 2.1 to 2.3 as an unknown option
+//   unless that character is a blank, '!' or a line feed. Shielded, it is a value whatever the version.
 constexpr char shield = '\xFF';
 
-void shield_brackets(std::string& arg)
+bool begins_no_option(std::string_view arg)
 {
-    if (arg.size() >= 2 && arg.front() == '[' && arg.back() == ']') arg.insert(arg.begin(), shield);
+    if (!arg.starts_with('-')) return false;
+    const auto name = arg.substr(arg.starts_with("--") ? 2 : 1);
+    return !name.empty() && static_cast<unsigned char>(name.front()) <= '!';
+}
+
+void shield_if_misread(std::string& arg)
+{
+    const bool bracketed = arg.size() >= 2 && arg.front() == '[' && arg.back() == ']';
+    if (bracketed || begins_no_option(arg)) arg.insert(arg.begin(), shield);
 }
 
 void unshield(std::string& value)
@@ -389,7 +401,7 @@ std::vector<std::string> matching_order(std::vector<std::string>& args)
         const bool empty_inline_value =
             !options_ended && arg.starts_with("--") && arg.find('=') == arg.size() - 1 && arg.size() > 3;
         options_ended = options_ended || arg == "--";
-        shield_brackets(arg);
+        shield_if_misread(arg);
         if (empty_inline_value) arg.pop_back();
         tokens.push_back(std::move(arg));
         if (empty_inline_value) tokens.emplace_back();

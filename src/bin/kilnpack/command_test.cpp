@@ -44,6 +44,11 @@ TEST_CASE("parse_args: accepted command lines")
          {"a\xE2\x80\x94.dat", "\xF0\x9F\x94\xA5.qpx"},
          ArchiveProfile::Full,
          0xA9B4},
+        // A "-" that no option name could follow begins a path, whatever the parser's version.
+        {{"-\x1b[2J.dat", "--\t", "- x", "-!", "out"},
+         {"-\x1b[2J.dat", "--\t", "- x", "-!", "out"},
+         ArchiveProfile::Full,
+         0xA9B4},
         // After "--" everything is a path, options and empty inline values included.
         {{"a", "--", "--profile", "--x=", "-h"}, {"a", "--profile", "--x=", "-h"}, ArchiveProfile::Full, 0xA9B4},
         {{"a", "--", "--"}, {"a", "--"}, ArchiveProfile::Full, 0xA9B4},
@@ -87,6 +92,7 @@ TEST_CASE("parse_args: rejected command lines name the argument, the value and t
         {{"a", "b", "--profile="}, CliErrorKind::InvalidValue, {R"(invalid value "" for '--profile <PROFILE>')"}},
         {{"a", "b", "--profile", "[x]"}, CliErrorKind::InvalidValue, {R"(invalid value "[x]")"}},
         {{"a", "b", "--profile"}, CliErrorKind::MissingValue, {"'--profile <PROFILE>'"}},
+        {{"a", "b", "--profile", "-\x01"}, CliErrorKind::InvalidValue, {R"(invalid value "-\u{01}" for)"}},
         {{"a", "b", "--profile", "micro", "--profile", "boot"},
          CliErrorKind::RepeatedArgument,
          {"'--profile <PROFILE>'", "multiple"}},
