@@ -13,7 +13,7 @@ TEST_CASE("path_from_utf8 and path_to_utf8: any name a platform can hold comes b
         "\xE6\xBC\xA2\xE5\xAD\x97/\xF0\x9F\x94\xA5.qpx",
         "k\xED\xA0\x80p.exe",            // a Windows name with an unpaired high surrogate
         "\xED\xBF\xBF",                  // and with an unpaired low one
-        "\xED\xA0\xBD\xED\xB4\xA5.dat",  // two unpaired surrogates that do not form a pair in UTF-8
+        "\xED\xB4\xA5\xED\xA0\xBD.dat",  // a low then a high one: no pair
     };
     for (const auto& name : names) {
         CAPTURE(name);
