@@ -23,7 +23,9 @@ add_custom_command(
   VERBATIM)
 add_custom_target(kilnpack_docs_files ALL DEPENDS ${KILNPACK_DOCS})
 
-install(FILES "${KILNPACK_DOCS_DIR}/kilnpack.1" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
+fernhollow_compressed("${KILNPACK_DOCS_DIR}/kilnpack.1" man_page_gz)
+add_custom_target(kilnpack_man_page ALL DEPENDS "${man_page_gz}")
+install(FILES "${man_page_gz}" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
 install(FILES "${KILNPACK_DOCS_DIR}/kilnpack.bash"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" RENAME kilnpack COMPONENT program)
 install(FILES "${KILNPACK_DOCS_DIR}/_kilnpack"

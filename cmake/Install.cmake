@@ -1,29 +1,76 @@
-# `cmake --install`: two components. "program": kilnpack and its README (and, where built, the man page
-# and shell completions: Docs.cmake). "development": the tool library as the CMake package
-# fernhollow-tools. On Windows the program sits at the top of the install, as a user unpacks it.
+# `cmake --install`: two components, which are also the two Debian packages (Package.cmake).
+# - program (kilnpack): the program, its man page and shell completions (Docs.cmake), its README.
+# - development (libfernhollow-tools-dev): the headers, included as <fernhollow-tools/options.hpp>, the
+#   static library, the CMake package fernhollow-tools and the pkg-config file fernhollow-tools.pc.
+# Each has a documentation folder of its own package's name, with the licence as Debian's
+# machine-readable copyright file and the changelog. On Windows the program, its README and LICENSE sit
+# at the top of the install, as a user unpacks them.
 include(CMakePackageConfigHelpers)
 
+set(FERNHOLLOW_PROGRAM_PACKAGE kilnpack)
+set(FERNHOLLOW_DEVELOPMENT_PACKAGE libfernhollow-tools-dev)
+set(FERNHOLLOW_MAINTAINER "fernhollow contributors <maintainers@fernhollow.invalid>"
+  CACHE STRING "Maintainer of the packages, as name and address")
 set(FERNHOLLOW_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/fernhollow-tools")
+
+# <file>.gz beside <file>, as Debian ships documents: the most compression, no name or time inside.
+function(fernhollow_compressed file out_var)
+  find_program(FERNHOLLOW_GZIP gzip REQUIRED)
+  add_custom_command(OUTPUT "${file}.gz"
+    COMMAND "${FERNHOLLOW_GZIP}" -9 --no-name --keep --force "${file}"
+    DEPENDS "${file}"
+    VERBATIM)
+  set(${out_var} "${file}.gz" PARENT_SCOPE)
+endfunction()
+
 if(WIN32)
-  set(program_dir .)
-  set(readme_dir .)
-else()
-  set(program_dir "${CMAKE_INSTALL_BINDIR}")
-  set(readme_dir "${CMAKE_INSTALL_DOCDIR}")
+  install(TARGETS kilnpack RUNTIME DESTINATION . COMPONENT program)
+  install(FILES README.md LICENSE DESTINATION . COMPONENT program)
+  return()
 endif()
 
-install(TARGETS kilnpack RUNTIME DESTINATION "${program_dir}" COMPONENT program)
-install(FILES README.md DESTINATION "${readme_dir}" COMPONENT program)
+install(TARGETS kilnpack RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
+
+# The licence as Debian's machine-readable copyright file, its text taken from LICENSE.
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+string(REGEX REPLACE "^.*(Copyright \\(c\\) [^\n]*)\n\n(.*)$" "\\2" licence_text "${licence}")
+string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
+string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
+string(REPLACE "\n" "\n " licence_text "${licence_text}")
+file(GENERATE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/packaging/copyright" CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+Upstream-Contact: ${FERNHOLLOW_MAINTAINER}
+
+Files: *
+Copyright: 2026 fernhollow contributors
+License: Expat
+
+License: Expat
+ ${licence_text}
+")
+configure_file(packaging/changelog.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog" @ONLY)
+fernhollow_compressed("${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog" changelog_gz)
+add_custom_target(fernhollow_changelog ALL DEPENDS "${changelog_gz}")
+
+foreach(component IN ITEMS program development)
+  string(TOUPPER "${component}" upper)
+  set(doc_dir "${CMAKE_INSTALL_DATAROOTDIR}/doc/${FERNHOLLOW_${upper}_PACKAGE}")
+  install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/copyright" "${changelog_gz}"
+    DESTINATION "${doc_dir}" COMPONENT ${component})
+endforeach()
+install(FILES README.md DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${FERNHOLLOW_PROGRAM_PACKAGE}"
+  COMPONENT program)
 
 install(TARGETS fernhollow_tools
   EXPORT fernhollow-tools-targets
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
-  FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/fernhollow-tools" COMPONENT development)
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
+install(FILES src/options.hpp src/errors.hpp
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/fernhollow-tools" COMPONENT development)
 install(EXPORT fernhollow-tools-targets
   NAMESPACE fernhollow::
   DESTINATION "${FERNHOLLOW_CMAKE_DIR}"
   COMPONENT development)
-
 configure_package_config_file(
   "${CMAKE_CURRENT_SOURCE_DIR}/cmake/fernhollow-tools-config.cmake.in"
   "${CMAKE_CURRENT_BINARY_DIR}/fernhollow-tools-config.cmake"
@@ -36,3 +83,14 @@ install(FILES
   "${CMAKE_CURRENT_BINARY_DIR}/fernhollow-tools-config-version.cmake"
   DESTINATION "${FERNHOLLOW_CMAKE_DIR}"
   COMPONENT development)
+
+# pkg-config: its prefix filled in when installed, so that it names the prefix installed to (cmake
+# --install --prefix, or the packages' /usr); the rest now.
+set(FERNHOLLOW_PC_PREFIX "@FERNHOLLOW_PC_PREFIX@")
+configure_file(cmake/fernhollow-tools.pc.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/fernhollow-tools.pc.in" @ONLY)
+set(pc_file "${CMAKE_CURRENT_BINARY_DIR}/packaging/fernhollow-tools.pc")
+install(CODE "
+  set(FERNHOLLOW_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${pc_file}.in\" \"${pc_file}\" @ONLY)"
+  COMPONENT development)
+install(FILES "${pc_file}" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)

@@ -1,31 +1,55 @@
-# Packages people install, made by CPack from an install: a Debian package from a Linux build, a .zip of
-# kilnpack.exe and the README from a Windows one.
+# Packages people install, made by CPack from the install components (Install.cmake): from a Linux
+# build two Debian packages, kilnpack and libfernhollow-tools-dev; from a Windows one a .zip of
+# kilnpack.exe, its README and LICENSE. Binaries are stripped; each package has its SHA-256 beside it.
 set(CPACK_PACKAGE_NAME fernhollow-tools)
 set(CPACK_PACKAGE_VENDOR "fernhollow contributors")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "kilnpack, the DAT to QPX converter's front end, and its tool library")
-set(CPACK_PACKAGE_DESCRIPTION
-  "kilnpack reads a converter command line (DAT archives, optionally namespaced, and the QPX archive to\
- write) into a conversion request, checks it against the filesystem and prints it. The tool library's\
- request and error types come with it, as headers, a static library and the CMake package\
- fernhollow-tools.")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_STRIP_FILES ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)  # unpacks into a folder of its own
-  set(CPACK_COMPONENTS_ALL program)  # kilnpack.exe and the README
+  set(CPACK_COMPONENTS_ALL program)
   set(CPACK_PACKAGE_FILE_NAME "kilnpack-${PROJECT_VERSION}-windows-x86_64")  # also the folder inside
   set(CPACK_ARCHIVE_PROGRAM_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}")
 else()
   set(CPACK_GENERATOR DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "fernhollow contributors")
-  set(CPACK_DEBIAN_PACKAGE_SECTION devel)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # Depends: what kilnpack is linked against, as dpkg-shlibdeps reads it
-  # The library and its CMake package serve C++23 projects built with g++ 12 or later and CMake 3.25.
-  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "g++ (>= 4:12), cmake (>= 3.25)")
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL program development)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <package>_<version>_<architecture>.deb
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FERNHOLLOW_MAINTAINER}")
+  # Each package's description begins with its own synopsis. CPack puts the project's summary in front
+  # of a component's description unless that summary is CPack's own default, which no package shows.
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+  # Both take over from the single package of earlier builds, which held the files of both.
+  set(CPACK_DEBIAN_PACKAGE_CONFLICTS fernhollow-tools)
+  set(CPACK_DEBIAN_PACKAGE_REPLACES fernhollow-tools)
+
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME "${FERNHOLLOW_PROGRAM_PACKAGE}")
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)  # Depends: what kilnpack links against, by dpkg-shlibdeps
+  set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "front end of the DAT to QPX archive converter
+kilnpack reads a converter command line (the DAT archives of a game client,
+each under an optional namespace, and the QPX archive to write) into a
+conversion request, checks it against the filesystem and prints it.
+.
+This package holds the program, its manual page, and its completions for
+bash, zsh and fish.")
+
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME "${FERNHOLLOW_DEVELOPMENT_PACKAGE}")
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS "g++ (>= 4:12), cmake (>= 3.25), pkgconf | pkg-config")
+  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "conversion request and errors of the DAT to QPX converter (C++23)
+The tool library of the DAT to QPX archive converter: the conversion request
+(archive profiles, inputs with their namespaces, the output path, the boot
+landblock) and the errors shared with the conversion engine, with their
+one-line diagnostic form.
+.
+This package holds the headers (<fernhollow-tools/options.hpp>,
+<fernhollow-tools/errors.hpp>), the static library, the CMake package
+fernhollow-tools and the pkg-config file fernhollow-tools.pc.")
 endif()
 
 include(CPack)

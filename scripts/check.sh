@@ -21,11 +21,17 @@ bash scripts/debian13.sh
 
 stage "windows: cross-build, test under Wine, and the .zip"
 cmake --workflow --preset windows
-bash tests/package/check_zip.sh build/windows/kilnpack-*-windows-x86_64.zip cmake/wine-run.sh build/windows/wine
+bash tests/package/check_zip.sh build/windows/kilnpack-*-windows-x86_64.zip build/windows cmake/wine-run.sh \
+    build/windows/wine
 
-stage "package: the Debian package"
+stage "package: the Debian packages, lintian, hardening-check"
 cmake --workflow --preset package
-bash tests/package/check_deb.sh build/package/fernhollow-tools_*_amd64.deb tests/consumer
+bash tests/package/check_deb.sh build/package build/package tests/consumer
+
+stage "release: the static kilnpack, hardening-check"
+cmake --preset release >/dev/null
+cmake --build --preset release --target kilnpack
+bash tests/package/check_hardening.sh build/release/kilnpack build/release
 
 stage "analysis: clang-tidy-19 over the clang build, and the Windows-only files over the Windows build"
 tidy() {

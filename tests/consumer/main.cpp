@@ -1,6 +1,6 @@
 // Builds a request and an error the way the conversion engine does, and checks what they show.
-#include <errors.hpp>
-#include <options.hpp>
+#include <fernhollow-tools/errors.hpp>
+#include <fernhollow-tools/options.hpp>
 
 #include <cstdlib>
 #include <iostream>

@@ -1,33 +1,85 @@
 #!/usr/bin/env bash
-# The Debian package as someone gets it: its Depends name what kilnpack is linked against; unpacked
-# into a scratch root it has the program, man page, completions, headers, library and CMake package;
-# kilnpack runs from there, and the CMake package builds and runs a consumer.
-# Usage: check_deb.sh <package.deb> <consumer project folder>
+# The two Debian packages as a distribution and their users get them: each beside its SHA-256, lintian
+# finding no error and no warning, their control fields, what each holds, kilnpack stripped and hardened;
+# unpacked into a scratch root, kilnpack runs, and a consumer builds against the -dev package through
+# its CMake package and through pkg-config.
+# Usage: check_deb.sh <folder holding the packages> <the build folder that made them> <consumer project>
 set -euo pipefail
-deb=$(realpath "$1")
-consumer=$(realpath "$2")
+packages=$(realpath "$1")
+build=$(realpath "$2")
+consumer=$(realpath "$3")
+here=$(dirname "$(realpath "$0")")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+failures=0
 fail() {
     echo "FAIL: $*"
-    exit 1
+    failures=$((failures + 1))
 }
 
-depends=$(dpkg-deb -f "$deb" Depends)
+program=$(echo "$packages"/kilnpack_*_amd64.deb)
+dev=$(echo "$packages"/libfernhollow-tools-dev_*_amd64.deb)
+for deb in "$program" "$dev"; do
+    [[ -f $deb ]] || { echo "FAIL: no package $deb"; exit 1; }
+    (cd "$packages" && sha256sum --quiet -c "$(basename "$deb").sha256") || fail "$(basename "$deb") does not match its SHA-256"
+done
+
+# lintian: informational tags are fine, errors and warnings are not.
+findings=$(lintian --no-tag-display-limit "$program" "$dev" 2>&1 | grep -E '^[EW]: ' || true)
+[[ -z $findings ]] || fail "lintian: $findings"
+
+# field <package> <field> <expected>
+field() {
+    local got
+    got=$(dpkg-deb -f "$1" "$2" | head -n 1)
+    [[ $got == "$3" ]] || fail "$(basename "$1") $2: expected [$3], got [$got]"
+}
+field "$program" Section utils
+field "$program" Description "front end of the DAT to QPX archive converter"
+field "$dev" Section libdevel
+field "$dev" Description "conversion request and errors of the DAT to QPX converter (C++23)"
+for deb in "$program" "$dev"; do
+    [[ $(dpkg-deb -f "$deb" Maintainer) == *' <'*@*'>' ]] || fail "$(basename "$deb"): Maintainer without an address"
+done
+depends=$(dpkg-deb -f "$program" Depends)
 for library in libc6 libstdc++6; do
-    [[ $depends == *"$library ("* ]] || fail "Depends lacks $library: $depends"
+    [[ $depends == *"$library ("* ]] || fail "kilnpack's Depends lacks $library: $depends"
 done
+[[ -z $(dpkg-deb -f "$dev" Depends) ]] || fail "the -dev package depends on something: $(dpkg-deb -f "$dev" Depends)"
 
-dpkg-deb -x "$deb" "$scratch/root"
-usr=$scratch/root/usr
-for file in bin/kilnpack share/man/man1/kilnpack.1 share/bash-completion/completions/kilnpack \
+# Each package holds its own files, and none of the other's.
+mkdir -p "$scratch/program" "$scratch/dev" "$scratch/root"
+dpkg-deb -x "$program" "$scratch/program"
+dpkg-deb -x "$dev" "$scratch/dev"
+for file in bin/kilnpack share/man/man1/kilnpack.1.gz share/bash-completion/completions/kilnpack \
     share/zsh/site-functions/_kilnpack share/fish/vendor_completions.d/kilnpack.fish \
-    include/fernhollow-tools/options.hpp include/fernhollow-tools/errors.hpp; do
-    [[ -e $usr/$file ]] || fail "the package lacks /usr/$file"
+    share/doc/kilnpack/copyright share/doc/kilnpack/changelog.gz share/doc/kilnpack/README.md; do
+    [[ -f $scratch/program/usr/$file ]] || fail "kilnpack lacks /usr/$file"
 done
-[[ $("$usr/bin/kilnpack" --version) == "fernhollow-tools 0.1.0" ]] || fail "the packaged kilnpack does not run"
+for file in include/fernhollow-tools/options.hpp include/fernhollow-tools/errors.hpp \
+    lib/x86_64-linux-gnu/libfernhollow-tools.a lib/x86_64-linux-gnu/pkgconfig/fernhollow-tools.pc \
+    lib/x86_64-linux-gnu/cmake/fernhollow-tools/fernhollow-tools-config.cmake \
+    share/doc/libfernhollow-tools-dev/copyright share/doc/libfernhollow-tools-dev/changelog.gz; do
+    [[ -f $scratch/dev/usr/$file ]] || fail "libfernhollow-tools-dev lacks /usr/$file"
+done
+[[ ! -e $scratch/program/usr/include && ! -e $scratch/program/usr/lib ]] || fail "kilnpack holds development files"
+[[ ! -e $scratch/dev/usr/bin ]] || fail "libfernhollow-tools-dev holds programs"
+file "$scratch/program/usr/bin/kilnpack" | grep -q ', stripped' || fail "the packaged kilnpack is not stripped"
+bash "$here/check_hardening.sh" "$scratch/program/usr/bin/kilnpack" "$build" >"$scratch/hardening" ||
+    fail "the packaged kilnpack is not hardened: $(cat "$scratch/hardening")"
 
+# Both unpacked into one root, as installed together.
+dpkg-deb -x "$program" "$scratch/root"
+dpkg-deb -x "$dev" "$scratch/root"
+usr=$scratch/root/usr
+[[ $("$usr/bin/kilnpack" --version) == "fernhollow-tools 0.1.0" ]] || fail "the packaged kilnpack does not run"
 cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$usr" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
-"$scratch/consumer/consumer" >/dev/null || fail "the consumer built against the package does not run as expected"
-echo "deb: $(basename "$deb") installs, runs and builds its consumer (Depends: $depends)"
+"$scratch/consumer/consumer" >/dev/null || fail "the consumer built through the CMake package does not run as expected"
+export PKG_CONFIG_PATH=$usr/lib/x86_64-linux-gnu/pkgconfig PKG_CONFIG_SYSROOT_DIR=$scratch/root
+read -ra pc_flags <<<"$(pkg-config --cflags --libs fernhollow-tools)"
+g++ -std=c++23 "$consumer/main.cpp" "${pc_flags[@]}" -o "$scratch/consumer-pkg-config"
+"$scratch/consumer-pkg-config" >/dev/null || fail "the consumer built through pkg-config does not run as expected"
+
+((failures == 0)) && echo "deb: $(basename "$program") and $(basename "$dev"): lintian-clean, hardened, stripped; kilnpack runs, the consumer builds both ways"
+((failures == 0))
