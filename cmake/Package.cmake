@@ -1,11 +1,17 @@
 # Packages people install, made by CPack from the install components (Install.cmake): from a Linux
 # build two Debian packages, kilnpack and libfernhollow-tools-dev; from a Windows one a .zip of
 # kilnpack.exe, its README and LICENSE. Binaries are stripped; each package has its SHA-256 beside it.
+# Two builds of one commit give the same bytes: timestamps come from SOURCE_DATE_EPOCH, which is the
+# last commit's time (CPackProject.cmake.in).
 set(CPACK_PACKAGE_NAME fernhollow-tools)
 set(CPACK_PACKAGE_VENDOR "fernhollow contributors")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_STRIP_FILES ON)
+
+configure_file(cmake/CPackProject.cmake.in "${CMAKE_CURRENT_BINARY_DIR}/CPackProject.cmake" @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_BINARY_DIR}/CPackProject.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageTimes.cmake")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

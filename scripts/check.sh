@@ -33,6 +33,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release --target kilnpack
 bash tests/package/check_hardening.sh build/release/kilnpack build/release
 
+stage "reproducible: the packages again from a second clone, byte for byte"
+bash tests/package/check_reproducible.sh .
+
 stage "analysis: clang-tidy-19 over the clang build, and the Windows-only files over the Windows build"
 tidy() {
     run-clang-tidy-19 -quiet -j 2 "$@" >build/clang-tidy.log 2>&1 || {

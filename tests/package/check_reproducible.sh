@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The packages are reproducible: a second clone of the same commit, in a folder of another name, built
+# from nothing of the first build's folders minutes after it, gives the same bytes for both Debian
+# packages and the Windows .zip. Usage: check_reproducible.sh <source folder>, after the package and
+# windows builds in that folder.
+set -euo pipefail
+source_dir=$(realpath "$1")
+first=(build/package/kilnpack_*_amd64.deb build/package/libfernhollow-tools-dev_*_amd64.deb
+       build/windows/kilnpack-*-windows-x86_64.zip)
+cd "$source_dir"
+for package in "${first[@]}"; do
+    [[ -f $package ]] || { echo "FAIL: no first build of $package"; exit 1; }
+done
+if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
+    echo "reproducible: SKIPPED, the working tree has uncommitted changes; the check is for a commit"
+    exit 0
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+second=$scratch/a-second-clone-of-fernhollow-tools
+git clone --quiet --no-local "$source_dir" "$second"
+cd "$second"
+cmake --workflow --preset package >"$scratch/package.log" 2>&1 || { cat "$scratch/package.log"; exit 1; }
+{
+    cmake --preset windows -DBUILD_TESTING=OFF && cmake --build --preset windows && cpack --preset windows
+} >"$scratch/windows.log" 2>&1 || { cat "$scratch/windows.log"; exit 1; }
+
+failures=0
+for package in "${first[@]}"; do
+    if cmp -s "$source_dir/$package" "$second/$package"; then
+        echo "reproducible: $(basename "$package") $(sha256sum <"$package" | cut -c1-16)... in both builds"
+    else
+        echo "FAIL: $(basename "$package") differs between $source_dir and $second"
+        failures=$((failures + 1))
+    fi
+done
+((failures == 0))
