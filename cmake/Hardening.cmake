@@ -19,11 +19,17 @@ if(FERNHOLLOW_HARDEN)
 endif()
 
 # kilnpack linked with every library in it, so that nothing is loaded at start-up; as a PIE where the
-# rest is hardened, so that it keeps its address randomisation.
+# rest is hardened, so that it keeps its address randomisation. A static PIE relocates itself when it
+# starts; packed relative relocations (DT_RELR) make that a third cheaper, where the linker has them.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" FERNHOLLOW_LINKER_PACKS_RELOCATIONS)
 function(fernhollow_link_statically target)
   if(FERNHOLLOW_HARDEN AND NOT WIN32)
     # After CMake's own -pie, which would otherwise win: a flag among the libraries comes last.
     target_link_libraries(${target} PRIVATE -static-pie)
+    if(FERNHOLLOW_LINKER_PACKS_RELOCATIONS)
+      target_link_options(${target} PRIVATE LINKER:-z,pack-relative-relocs)
+    endif()
   else()
     target_link_options(${target} PRIVATE -static)
   endif()

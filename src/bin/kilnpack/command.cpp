@@ -65,8 +65,9 @@ std::string argument_display(const CLI::Option& option)
 // - "[a,b]": the parser unpacks it into several values for an argument that takes many, which would
 //   split or drop a path;
 // - "-" or "--" followed by a character that cannot begin an option name (a control character, a
-//   blank, '!'): CLI11 2.4 and later take such a text as a value, 2.1 to 2.3 as an unknown option
-//   unless that character is a blank, '!' or a line feed. Shielded, it is a value whatever the version.
+//   blank, '!'): CLI11 2.4 (Debian 13) and later take such a text as a value, 2.1 (Debian 12) as an
+//   unknown option unless that character is a blank, '!' or a line feed. Shielded, it is a value
+//   whatever the version.
 constexpr char shield = '\xFF';
 
 bool begins_no_option(std::string_view arg)
@@ -136,7 +137,7 @@ CLI::Validator profile_values(std::string argument)
         std::string message = invalid_value_message(value, argument) + "\n  [possible values: ";
         for (const auto name : names) message += std::string{name} + (name == names.back() ? "]" : ", ");
         if (const auto similar = closest_match(value, names))
-            return with_tips(message, {similar_exists("value", *similar)});
+            return with_tips(std::move(message), {similar_exists("value", *similar)});
         return message;
     };
     return {check, "", "profile"};
