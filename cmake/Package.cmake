@@ -11,7 +11,7 @@ set(CPACK_STRIP_FILES ON)
 
 configure_file(cmake/CPackProject.cmake.in "${CMAKE_CURRENT_BINARY_DIR}/CPackProject.cmake" @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_BINARY_DIR}/CPackProject.cmake")
-set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageTimes.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/PackageStaging.cmake")
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
