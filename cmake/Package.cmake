@@ -25,6 +25,7 @@ else()
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_ALL program development)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <package>_<version>_<architecture>.deb
+  set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/DebMemberModes.cmake")
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${FERNHOLLOW_MAINTAINER}")
   # Each package's description begins with its own synopsis. CPack puts the project's summary in front
   # of a component's description unless that summary is CPack's own default, which no package shows.
