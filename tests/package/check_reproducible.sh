@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The packages are reproducible: a second clone of the same commit, in a folder of another name, built
-# from nothing of the first build's folders minutes after it, gives the same bytes for both Debian
-# packages and the Windows .zip. Usage: check_reproducible.sh <source folder>, after the package and
-# windows builds in that folder.
+# from nothing of the first build's folders minutes after it, under another umask and time zone, gives
+# the same bytes for both Debian packages and the Windows .zip. Usage: check_reproducible.sh <source
+# folder>, after the package and windows builds in that folder.
 set -euo pipefail
 source_dir=$(realpath "$1")
 first=(build/package/kilnpack_*_amd64.deb build/package/libfernhollow-tools-dev_*_amd64.deb
@@ -21,6 +21,8 @@ trap 'rm -rf "$scratch"' EXIT
 second=$scratch/a-second-clone-of-fernhollow-tools
 git clone --quiet --no-local "$source_dir" "$second"
 cd "$second"
+umask 027
+export TZ=Pacific/Chatham
 cmake --workflow --preset package >"$scratch/package.log" 2>&1 || { cat "$scratch/package.log"; exit 1; }
 {
     cmake --preset windows -DBUILD_TESTING=OFF && cmake --build --preset windows && cpack --preset windows
