@@ -17,7 +17,7 @@ check=(
   libbenchmark-dev hyperfine                # benchmarks
   g++-mingw-w64-x86-64-posix wine64         # the Windows build, and running its tests
   libc++-19-dev libc++abi-19-dev            # the libc++ build (the standard library of macOS)
-  dpkg-dev lintian devscripts pkg-config    # the Debian packages: Depends, checked as Debian checks them
+  dpkg-dev lintian devscripts pkg-config file  # the Debian packages: Depends, checked as Debian checks them
   debian-archive-keyring                    # the Debian 13 build's parser and harness, fetched and verified
 )
 case $purpose in
