@@ -33,7 +33,9 @@ install(TARGETS kilnpack RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT
 
 # The licence as Debian's machine-readable copyright file, its text taken from LICENSE.
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
-string(REGEX REPLACE "^.*(Copyright \\(c\\) [^\n]*)\n\n(.*)$" "\\2" licence_text "${licence}")
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${licence}")
+set(copyright_holders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n(.*)$" "\\1" licence_text "${licence}")
 string(REGEX REPLACE "\n+$" "" licence_text "${licence_text}")
 string(REPLACE "\n\n" "\n.\n" licence_text "${licence_text}")
 string(REPLACE "\n" "\n " licence_text "${licence_text}")
@@ -43,7 +45,7 @@ Upstream-Name: ${PROJECT_NAME}
 Upstream-Contact: ${FERNHOLLOW_MAINTAINER}
 
 Files: *
-Copyright: 2026 fernhollow contributors
+Copyright: ${copyright_holders}
 License: Expat
 
 License: Expat
