@@ -44,8 +44,9 @@ own=$(hardening-check --nopie --norelro --nobindnow --nofortify "${objects[@]}")
     echo "$own"
     fail "this project's objects lack the stack protector or control-flow marks"
 }
-unfortified=$(grep -oE '"command": "[^"]*/src/[^"]*"' "$build/compile_commands.json" |
-    grep -vE -- '-D_FORTIFY_SOURCE=2 .*|-O[23s] ' | grep -vE -- '-O[23s] .*-D_FORTIFY_SOURCE=2' || true)
+# One compile command per line; each must define _FORTIFY_SOURCE=2 and optimise.
+unfortified=$(grep '"command": ' "$build/compile_commands.json" |
+    grep -vE -- '-O[23s] .*-D_FORTIFY_SOURCE=2 |-D_FORTIFY_SOURCE=2 .*-O[23s] ' || true)
 [[ -z $unfortified ]] || fail "sources compiled without _FORTIFY_SOURCE=2 at -O2 or more: $unfortified"
 
 ((failures == 0)) && echo "hardening: $program ($kind) and the objects of this project it is made of: every check passed"

@@ -35,7 +35,7 @@ for mark in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
 done
 symbols=$(x86_64-w64-mingw32-nm "$build/kilnpack.exe")
 grep -q ' T __stack_chk_fail$' <<<"$symbols" || fail "kilnpack.exe has no stack protector"
-unfortified=$(grep -oE '"command": "[^"]*/src/[^"]*"' "$build/compile_commands.json" | grep -v -- '-D_FORTIFY_SOURCE=2' || true)
+unfortified=$(grep '"command": ' "$build/compile_commands.json" | grep -v -- '-D_FORTIFY_SOURCE=2 ' || true)
 [[ -z $unfortified ]] || fail "sources compiled without _FORTIFY_SOURCE=2: $unfortified"
 
 version=$("$run" "$prefix" "$exe" --version)
