@@ -52,6 +52,8 @@ TEST_CASE("parse_args: accepted command lines")
         // After "--" everything is a path, options and empty inline values included.
         {{"a", "--", "--profile", "--x=", "-h"}, {"a", "--profile", "--x=", "-h"}, ArchiveProfile::Full, 0xA9B4},
         {{"a", "--", "--"}, {"a", "--"}, ArchiveProfile::Full, 0xA9B4},
+        // A "-" before a digit that names no option begins a path.
+        {{"-1.dat", "out.qpx"}, {"-1.dat", "out.qpx"}, ArchiveProfile::Full, 0xA9B4},
     };
     for (const auto& row : table) {
         CAPTURE(row.args.front());
@@ -123,6 +125,26 @@ TEST_CASE("parse_args: rejected command lines name the argument, the value and t
         {{"a", "-a\x1b[2J\"x\".dat", "b"},
          CliErrorKind::UnknownArgument,
          {R"(tip: to pass '-a\u{1b}[2J\"x\".dat' as a value, use '-- -a\u{1b}[2J\"x\".dat')"}},
+        // Two problems at once: the one reported first.
+        {{"--boot-landblock", "0xZZ", "a"}, CliErrorKind::TooFewValues, {"only 1"}},
+        {{"a", "--profile", "bad"}, CliErrorKind::TooFewValues, {"only 1"}},
+        {{"--profile", "bad"}, CliErrorKind::InvalidValue, {R"(invalid value "bad")"}},
+        {{"a", "b", "--boot-landblock", "0xZZ", "--profile"},
+         CliErrorKind::MissingValue,
+         {"a value is required for '--profile <PROFILE>'"}},
+        {{"a", "b", "--profile", "micro", "--profile", "bad"}, CliErrorKind::InvalidValue, {R"(invalid value "bad")"}},
+        {{"a", "b", "--profile", "bad", "--profile", "micro"}, CliErrorKind::InvalidValue, {R"(invalid value "bad")"}},
+        {{"a", "b", "--boot-landblock", "1", "--boot-landblock", "0xZZ"},
+         CliErrorKind::InvalidValue,
+         {R"(invalid value "0xZZ")"}},
+        {{"--profile", "micro", "--profile", "boot"}, CliErrorKind::RepeatedArgument, {"'--profile <PROFILE>'"}},
+        {{"a", "b", "--profile", "bad", "--boot-landblock", "0xZZ"},
+         CliErrorKind::InvalidValue,
+         {R"(invalid value "bad")"}},
+        // An option takes the argument after it as its value, whatever that argument looks like.
+        {{"a", "b", "--profile", "--boot-landblock", "0xZZ"},
+         CliErrorKind::InvalidValue,
+         {R"(invalid value "--boot-landblock" for '--profile <PROFILE>')"}},
     };
     for (const auto& row : table) {
         const auto error = expect_error(kilnpack::parse_args(command_line(row.args)), "should be rejected");
