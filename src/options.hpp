@@ -43,6 +43,15 @@ constexpr ProfileValue possible_value(ArchiveProfile profile)
     return {"", std::nullopt};  // unreachable for a valid enumerator
 }
 
+// The profile whose command-line name is exactly `name` ("boot": Boot); case matters.
+constexpr std::optional<ArchiveProfile> profile_from_name(std::string_view name)
+{
+    for (const auto profile : archive_profiles()) {
+        if (possible_value(profile).name == name) return profile;
+    }
+    return std::nullopt;
+}
+
 // The enumerator's own name ("Full"), as diagnostics show it.
 std::string_view debug_name(ArchiveProfile profile);
 std::ostream& operator<<(std::ostream& out, ArchiveProfile profile);

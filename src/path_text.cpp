@@ -22,8 +22,7 @@ Path from_utf8(std::string text)
     if constexpr (holds_bytes<Path>) {
         return Path{std::move(text)};
     } else {
-        const auto units = utf16_from_utf8(text);
-        return Path{typename Path::string_type{units.begin(), units.end()}};
+        return Path{wide_from_utf8(text)};
     }
 }
 
@@ -33,8 +32,7 @@ std::string to_utf8(const Path& path)
     if constexpr (holds_bytes<Path>) {
         return path.native();
     } else {
-        const auto& units = path.native();
-        return utf8_from_utf16(std::u16string{units.begin(), units.end()});
+        return utf8_from_wide(path.native());
     }
 }
 

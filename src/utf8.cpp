@@ -139,4 +139,15 @@ std::u16string utf16_from_utf8(std::string_view text)
     return out;
 }
 
+std::string utf8_from_wide(std::wstring_view text)
+{
+    return utf8_from_utf16(std::u16string{text.begin(), text.end()});
+}
+
+std::wstring wide_from_utf8(std::string_view text)
+{
+    const auto units = utf16_from_utf8(text);
+    return {units.begin(), units.end()};
+}
+
 }  // namespace fernhollow

@@ -27,4 +27,8 @@ std::string utf8_from_utf16(std::u16string_view text);
 // that begins no valid sequence becomes U+FFFD.
 std::u16string utf16_from_utf8(std::string_view text);
 
+// The same two conversions for wchar_t text, where wchar_t holds UTF-16: the Windows API's own text.
+std::string utf8_from_wide(std::wstring_view text);
+std::wstring wide_from_utf8(std::string_view text);
+
 }  // namespace fernhollow

@@ -12,8 +12,7 @@ namespace {
 
 std::string manifest_of(const std::string& program)
 {
-    const auto units = fernhollow::utf16_from_utf8(program);
-    const std::wstring path{units.begin(), units.end()};
+    const auto path = fernhollow::wide_from_utf8(program);
     const HMODULE image =
         ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     REQUIRE(image != nullptr);

@@ -18,12 +18,6 @@ const PlatformFacts this_platform{.arguments_are_bytes = false, .file_names_igno
 
 namespace {
 
-std::wstring utf16(const std::string& text)
-{
-    const auto units = fernhollow::utf16_from_utf8(text);  // a surrogate's three bytes: that surrogate alone
-    return {units.begin(), units.end()};
-}
-
 // One argument as the C runtime's parser reads it back: quoted when needed, backslashes doubled only
 // where they precede a quote.
 std::wstring quoted(const std::wstring& argument)
@@ -114,11 +108,11 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     startup.hStdOutput = child_out;
     startup.hStdError = err.handle();
 
-    std::wstring command_line = quoted(utf16(name.empty() ? program : name));
-    for (const auto& arg : args) command_line += L" " + quoted(utf16(arg));
+    std::wstring command_line = quoted(fernhollow::wide_from_utf8(name.empty() ? program : name));
+    for (const auto& arg : args) command_line += L" " + quoted(fernhollow::wide_from_utf8(arg));
     PROCESS_INFORMATION process{};
-    const bool started = ::CreateProcessW(utf16(program).c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process) != 0;
+    const bool started = ::CreateProcessW(fernhollow::wide_from_utf8(program).c_str(), command_line.data(), nullptr,
+                                          nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
     ::CloseHandle(nothing);
     if (refusing != nullptr) ::CloseHandle(refusing);
     check(started, "CreateProcessW");

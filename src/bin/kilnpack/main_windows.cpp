@@ -4,7 +4,6 @@
 #include "program.hpp"
 #include "utf8.hpp"
 
-#include <cwchar>
 #include <span>
 #include <string>
 #include <vector>
@@ -13,8 +12,7 @@ int wmain(int argc, wchar_t** argv)
 {
     std::vector<std::string> arguments;
     for (const wchar_t* argument : std::span{argv, static_cast<std::size_t>(argc)}) {
-        const std::u16string units(argument, argument + std::wcslen(argument));
-        arguments.push_back(fernhollow::utf8_from_utf16(units));
+        arguments.push_back(fernhollow::utf8_from_wide(argument));
     }
     return kilnpack::run_program(std::move(arguments));
 }

@@ -48,8 +48,7 @@ std::error_code write(Stream stream, std::string_view text)
     DWORD mode = 0;
     if (::GetConsoleMode(handle, &mode) != 0) {
         // A console shows characters, not bytes in its code page: hand it UTF-16.
-        const auto utf16 = fernhollow::utf16_from_utf8(text);
-        const std::wstring wide{utf16.begin(), utf16.end()};
+        const auto wide = fernhollow::wide_from_utf8(text);
         return write_all(std::wstring_view{wide}, [handle](const wchar_t* data, DWORD size, DWORD* taken) {
             return ::WriteConsoleW(handle, data, size, taken, nullptr) != 0;
         });
