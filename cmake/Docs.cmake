@@ -4,8 +4,13 @@ if(CMAKE_CROSSCOMPILING)
   return()  # the writer could not run on this machine, and none of these serve the target platform
 endif()
 
+# The writers, from a command's outline; also used by a test fixture.
+add_library(kilnpack_docs_writers STATIC src/bin/kilnpack/completion.cpp src/bin/kilnpack/man_page.cpp)
+target_link_libraries(kilnpack_docs_writers PUBLIC kilnpack_frontend)
+fernhollow_warnings(kilnpack_docs_writers)
+
 add_executable(kilnpack_docs src/bin/kilnpack/docs_main.cpp)
-target_link_libraries(kilnpack_docs PRIVATE kilnpack_frontend)
+target_link_libraries(kilnpack_docs PRIVATE kilnpack_docs_writers)
 fernhollow_warnings(kilnpack_docs)
 
 set(KILNPACK_DOCS_DIR "${CMAKE_CURRENT_BINARY_DIR}/docs")

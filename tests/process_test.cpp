@@ -4,6 +4,7 @@
 #include "path_text.hpp"
 #include "run_process.hpp"
 #include "scratch_folder.hpp"
+#include "version.hpp"
 
 #include <doctest/doctest.h>
 
@@ -72,7 +73,7 @@ TEST_CASE("kilnpack: help and version on stdout, exit 0, the help the same bytes
     for (const auto* flag : {"--version", "-V"}) {
         const auto version = kilnpack_with({flag});
         CHECK(version.exit_status == 0);
-        CHECK(version.out == "fernhollow-tools 0.1.0\n");
+        CHECK(version.out == "fernhollow-tools " + std::string{kilnpack::version} + "\n");
         CHECK(version.err.empty());
     }
 }

@@ -1,6 +1,7 @@
 #include "cli.hpp"
 #include "test_support.hpp"
 #include "utf8.hpp"
+#include "version.hpp"
 
 #include <sstream>
 #include <vector>
@@ -64,6 +65,18 @@ TEST_CASE("parse_args: accepted command lines")
     }
 }
 
+TEST_CASE("parse_args: what the command line leaves out is the request's default, and the help says which")
+{
+    const fernhollow::KilnpackOptions defaults;
+    const auto args = expect_ok(kilnpack::parse_args(command_line({"a", "b"})), "should parse");
+    CHECK(args.profile == defaults.profile);
+    CHECK(args.boot_landblock == defaults.boot_landblock);
+    const auto help = kilnpack::render_long_help();
+    CHECK(help.find("[default: " + std::string{fernhollow::possible_value(defaults.profile).name} + "]\n") !=
+          std::string::npos);
+    CHECK(help.find("[default: " + kilnpack::landblock_hex(defaults.boot_landblock) + "]\n") != std::string::npos);
+}
+
 TEST_CASE("parse_args: rejected command lines name the argument, the value and the reason")
 {
     struct Row {
@@ -113,6 +126,10 @@ TEST_CASE("parse_args: rejected command lines name the argument, the value and t
         {{"a", "b", "--boot=1"}, CliErrorKind::UnknownArgument, {"'--boot-landblock'"}},
         {{"--profile", "mi", "a", "b"}, CliErrorKind::InvalidValue, {"tip: a similar value exists: 'micro'"}},
         {{"a", "b", "--verbose"}, CliErrorKind::UnknownArgument, {R"("--verbose")"}},
+        {{"a", "b", "--x="}, CliErrorKind::UnknownArgument, {R"(unexpected argument "--x=" found)", "use '-- --x='"}},
+        {{"a", "b", "--x=abc"},
+         CliErrorKind::UnknownArgument,
+         {R"(unexpected argument "--x=abc" found)", "use '-- --x=abc'"}},
         {{"-x", "a"}, CliErrorKind::UnknownArgument, {R"("-x")"}},  // reported before the count of paths
         // A file whose name begins with "-": the way to pass it, after the similar option if any.
         {{"-a.dat", "out.qpx"},
@@ -200,7 +217,7 @@ TEST_CASE("parse_args: help and version win over other problems")
     for (const auto& args : {Argv{"--version"}, Argv{"-V"}, Argv{"-V", "a"}}) {
         const auto error = expect_error(kilnpack::parse_args(command_line(args)), "version");
         CHECK(error.kind == CliErrorKind::DisplayVersion);
-        CHECK(error.message == "fernhollow-tools 0.1.0");
+        CHECK(error.message == "fernhollow-tools " + std::string{kilnpack::version});
     }
 }
 

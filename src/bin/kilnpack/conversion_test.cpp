@@ -8,6 +8,7 @@ using fernhollow::DatInputSpec;
 using fernhollow::ToolError;
 using kilnpack::tests::expect_error;
 using kilnpack::tests::expect_ok;
+using kilnpack::tests::validation_message;
 using Namespace = std::optional<std::string>;
 
 namespace {
@@ -15,13 +16,6 @@ namespace {
 kilnpack::Args args_with(std::vector<std::string> paths)
 {
     return {std::move(paths), ArchiveProfile::Micro, 0x1234};
-}
-
-std::string validation_message(const ToolError& error)
-{
-    const auto* validation = std::get_if<ToolError::Validation>(&error.value);
-    REQUIRE(validation != nullptr);
-    return validation->message;
 }
 
 }  // namespace
@@ -73,38 +67,4 @@ TEST_CASE("into_options: fewer than two paths is a Validation error")
         const auto error = expect_error(kilnpack::into_options(args_with(paths)), "too few paths should be rejected");
         CHECK(validation_message(error) == "kilnpack requires at least one input and one output path");
     }
-}
-
-TEST_CASE("into_options: an output that is also an input is refused")
-{
-    const std::vector<std::vector<std::string>> refused{
-        {"portal.dat", "portal.dat"}, {"a.dat", "./a.dat"},
-        {"./a.dat", "a.dat"},         {"ns=a.dat", "b.dat", "dir/../a.dat"},
-        {"dir/a.dat", "dir//a.dat"},  {"b.dat", "/data/a.dat", "/data/./a.dat"},
-        {"dir/sub/..", "dir/"},       {"x/.", "x/"},  // last elements "." and ".." are normalised too
-    };
-    for (const auto& paths : refused) {
-        CAPTURE(paths.back());
-        const auto error = expect_error(kilnpack::into_options(args_with(paths)), "the guard should refuse");
-        const auto message = validation_message(error);
-        CHECK(message.find('"' + paths.back() + '"') != std::string::npos);
-    }
-
-    const std::vector<std::vector<std::string>> allowed{
-        {"a.dat", "a.dat.qpx"},
-        {"a.dat=b.dat", "a.dat"},  // the input's path is b.dat; a.dat is only its namespace
-        {"a.dat", "a.dat", "out.qpx"},
-        {"dir/a.dat", "a.dat"},
-    };
-    for (const auto& paths : allowed) {
-        CAPTURE(paths.back());
-        CHECK(kilnpack::into_options(args_with(paths)).has_value());
-    }
-}
-
-TEST_CASE("into_options: the guard's message escapes the path")
-{
-    const auto error = expect_error(kilnpack::into_options(args_with({"a\"\n.dat", "./a\"\n.dat"})), "refused");
-    CHECK(validation_message(error) ==
-          R"(output path "./a\"\n.dat" is also input "a\"\n.dat"; refusing to write over a source archive)");
 }

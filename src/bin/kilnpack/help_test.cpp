@@ -1,4 +1,5 @@
 #include "cli.hpp"
+#include "file_contents.hpp"
 #include "help_checks.hpp"
 
 #include <doctest/doctest.h>
@@ -18,44 +19,9 @@ std::vector<std::string> lines_of(const std::string& text)
 
 }  // namespace
 
-TEST_CASE("long help: sections and entries in order")
+TEST_CASE("long help: the text people are shown, byte for byte")
 {
-    constexpr std::string_view paths_help =
-        "          Input DAT specs followed by the output QPX path. The last positional argument is always the output "
-        "path. Use `namespace=path` for any input that needs an explicit namespace\n";
-    constexpr std::string_view boot_value =
-        "          - boot: Phase 5.0 obj 8 \xE2\x80\x94 bootstrap pack for the browser's manifest-mode resource "
-        "source. See `StripperManifest::boot` for inclusion rules\n";
-    constexpr std::string_view landblock_help =
-        "          Boot landblock when `--profile boot`. Hex (`0xA9B4`, default Marrowby). Ignored for other "
-        "profiles\n";
-    const auto help = kilnpack::render_long_help();
-    const std::vector<std::string_view> in_order{
-        "Strips one or more Asheron's Call DAT files into a namespace-aware QPX archive\n",
-        "\nUsage: fernhollow-tools [OPTIONS] <[NAMESPACE=]DAT ... QPX>...\n",
-        "\nArguments:\n  <[NAMESPACE=]DAT ... QPX>...\n",
-        paths_help,
-        "\nOptions:\n      --profile <PROFILE>\n",
-        "          Archive profile to emit: pruned, full, micro, or boot. Defaults to full\n",
-        "          Possible values:\n",
-        "          - pruned\n",
-        "          - full\n",
-        "          - micro\n",
-        boot_value,
-        "          [default: full]\n",
-        "      --boot-landblock <BOOT_LANDBLOCK>\n",
-        landblock_help,
-        "          [default: 0xA9B4]\n",
-        "  -h, --help\n",
-        "  -V, --version\n",
-    };
-    std::size_t from = 0;
-    for (const auto part : in_order) {
-        CAPTURE(part);
-        const auto at = help.find(part, from);
-        REQUIRE(at != std::string::npos);
-        from = at + part.size();
-    }
+    CHECK(kilnpack::render_long_help() == kilnpack::tests::file_contents(KILNPACK_EXPECTED_HELP));
 }
 
 TEST_CASE("long help: plain text that reads on an 80-column terminal")

@@ -1,8 +1,9 @@
-#include "cli.hpp"
+#include "landblock.hpp"
 
 #include "escape.hpp"
 
 #include <limits>
+#include <optional>
 
 namespace kilnpack {
 namespace {
@@ -49,6 +50,17 @@ std::expected<std::uint32_t, std::string> parse_landblock_hex(std::string_view v
                                std::string{landblock.error()});
     }
     return *landblock;
+}
+
+std::string landblock_hex(std::uint32_t landblock)
+{
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[landblock % 16]);
+        landblock /= 16;
+    } while (landblock != 0);
+    return "0x" + text;
 }
 
 }  // namespace kilnpack

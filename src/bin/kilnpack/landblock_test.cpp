@@ -71,3 +71,15 @@ TEST_CASE("parse_landblock_hex: the value in the failure text is escaped")
     CHECK(kilnpack::parse_landblock_hex("0x\x1b[1m").error() ==
           R"(invalid hex u32 "0x\u{1b}[1m": invalid digit found in string)");
 }
+
+TEST_CASE("landblock_hex: upper-case hexadecimal after 0x, which parse_landblock_hex reads back")
+{
+    const std::vector<std::pair<std::uint32_t, std::string_view>> table{
+        {0xA9B4, "0xA9B4"},         {0, "0x0"}, {0xF, "0xF"}, {0x10, "0x10"}, {0xC0FFEE, "0xC0FFEE"},
+        {0xFFFFFFFF, "0xFFFFFFFF"},
+    };
+    for (const auto& [landblock, text] : table) {
+        CHECK(kilnpack::landblock_hex(landblock) == text);
+        CHECK(kilnpack::parse_landblock_hex(text) == landblock);
+    }
+}

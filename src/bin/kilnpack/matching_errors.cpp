@@ -1,10 +1,41 @@
-#include "cli.hpp"
+#include "matching_errors.hpp"
 
+#include "ascii.hpp"
 #include "escape.hpp"
+#include "path_text.hpp"
+#include "suggest.hpp"
+#include "utf8.hpp"
 
 #include <ostream>
 
 namespace kilnpack {
+namespace {
+
+using fernhollow::quoted_text;
+
+std::string quoted_argument(std::string_view argument)
+{
+    return "'" + std::string{argument} + "'";
+}
+
+std::string similar_exists(std::string_view what, std::string_view suggestion)
+{
+    return "a similar " + std::string{what} + " exists: " + quoted_argument(suggestion);
+}
+
+// Tips follow the message after a blank line, one to a line.
+std::string with_tips(std::string message, const std::vector<std::string>& tips)
+{
+    for (const auto& text : tips) message += (&text == &tips.front() ? "\n\n  tip: " : "\n  tip: ") + text;
+    return message;
+}
+
+std::string invalid_value_message(std::string_view value, std::string_view argument)
+{
+    return "invalid value " + quoted_text(value) + " for " + quoted_argument(argument);
+}
+
+}  // namespace
 
 std::string_view kind_name(CliErrorKind kind)
 {
@@ -25,8 +56,89 @@ std::string_view kind_name(CliErrorKind kind)
 
 std::ostream& operator<<(std::ostream& out, const CliError& error)
 {
-    return out << "CliError { kind: " << kind_name(error.kind)
-               << ", message: " << fernhollow::quoted_text(error.message) << " }";
+    return out << "CliError { kind: " << kind_name(error.kind) << ", message: " << quoted_text(error.message) << " }";
+}
+
+CliError invalid_value(std::string_view value, std::string_view argument, std::string_view reason)
+{
+    return {CliErrorKind::InvalidValue, invalid_value_message(value, argument) + ": " + std::string{reason}};
+}
+
+CliError invalid_choice(std::string_view value, std::string_view argument, std::span<const std::string_view> choices)
+{
+    std::string message = invalid_value_message(value, argument) + "\n  [possible values: ";
+    for (const auto& choice : choices) message += std::string{choice} + (&choice == &choices.back() ? "]" : ", ");
+    std::vector<std::string> tips;
+    if (const auto similar = closest_match(value, choices)) tips.push_back(similar_exists("value", *similar));
+    return {CliErrorKind::InvalidValue, with_tips(std::move(message), tips)};
+}
+
+CliError unknown_argument(std::string_view argument, std::span<const std::string_view> options)
+{
+    std::vector<std::string> tips;
+    const auto name = argument.substr(0, argument.find('='));
+    if (const auto similar = closest_match(name, options)) tips.push_back(similar_exists("argument", *similar));
+    // A file name may begin with "-" too; "--" ends the options.
+    if (argument.starts_with('-')) {
+        const auto shown = fernhollow::escape_text(argument);
+        tips.push_back("to pass " + quoted_argument(shown) + " as a value, use " + quoted_argument("-- " + shown));
+    }
+    return {CliErrorKind::UnknownArgument, with_tips("unexpected argument " + quoted_text(argument) + " found", tips)};
+}
+
+CliError too_few_values(std::string_view argument, std::size_t least, std::size_t given)
+{
+    return {CliErrorKind::TooFewValues, "at least " + std::to_string(least) + " values required by " +
+                                            quoted_argument(argument) + " (the inputs, then the output), but only " +
+                                            std::to_string(given) + " was provided"};
+}
+
+CliError repeated_argument(std::string_view argument)
+{
+    return {CliErrorKind::RepeatedArgument,
+            "the argument " + quoted_argument(argument) + " cannot be used multiple times"};
+}
+
+CliError missing_value(std::string_view argument)
+{
+    return {CliErrorKind::MissingValue,
+            "a value is required for " + quoted_argument(argument) + " but none was supplied"};
+}
+
+CliError missing_argument(std::string_view argument)
+{
+    return {CliErrorKind::MissingRequiredArgument,
+            "the following required argument was not provided: " + std::string{argument}};
+}
+
+std::optional<CliError> find_argument_not_utf8(const std::vector<std::string>& args)
+{
+    for (std::size_t position = 1; position < args.size(); ++position) {
+        if (const auto offset = fernhollow::find_invalid_utf8(args[position])) {
+            return CliError{CliErrorKind::InvalidUtf8, "invalid UTF-8 in argument " + std::to_string(position) +
+                                                           " at byte " + std::to_string(*offset) + ": " +
+                                                           quoted_text(args[position])};
+        }
+    }
+    return std::nullopt;
+}
+
+CliError with_usage(CliError error, std::string_view usage)
+{
+    error.message += "\n\n" + std::string{usage};
+    return error;
+}
+
+std::string invoked_name(const std::vector<std::string>& args)
+{
+    if (args.empty() || args.front().empty()) return "kilnpack";
+    auto name = fernhollow::path_to_utf8(fernhollow::path_from_utf8(args.front()).filename());
+    constexpr std::string_view exe = ".exe";
+    if (name.size() > exe.size() &&
+        equal_ignoring_ascii_case(std::string_view{name}.substr(name.size() - exe.size()), exe)) {
+        name.resize(name.size() - exe.size());
+    }
+    return fernhollow::escape_text(name);
 }
 
 }  // namespace kilnpack

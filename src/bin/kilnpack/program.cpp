@@ -1,7 +1,9 @@
 #include "program.hpp"
 
-#include "cli.hpp"
+#include "conversion.hpp"
 #include "escape.hpp"
+#include "matching.hpp"
+#include "output_guard.hpp"
 #include "platform.hpp"
 #include "report.hpp"
 #include "request_check.hpp"

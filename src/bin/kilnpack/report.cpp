@@ -1,9 +1,9 @@
 #include "report.hpp"
 
 #include "escape.hpp"
+#include "landblock.hpp"
 #include "path_text.hpp"
 
-#include <iomanip>
 #include <sstream>
 #include <variant>
 
@@ -25,8 +25,7 @@ std::string describe_request(const fernhollow::KilnpackOptions& options)
     std::ostringstream out;
     out << "output: " << quoted_path(options.output) << '\n'
         << "profile: " << fernhollow::possible_value(options.profile).name << '\n'
-        << "boot-landblock: 0x" << std::uppercase << std::hex << options.boot_landblock << std::dec << " ("
-        << options.boot_landblock << ")\n";
+        << "boot-landblock: " << landblock_hex(options.boot_landblock) << " (" << options.boot_landblock << ")\n";
     for (const auto& input : options.inputs) {
         out << "input: " << quoted_path(input.path);
         if (input.namespace_) out << " namespace " << quoted_text(*input.namespace_);

@@ -1,8 +1,11 @@
 #include "request_check.hpp"
 
-#include "escape.hpp"
-#include "path_text.hpp"
 #include "platform.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 
 namespace kilnpack {
 namespace {
@@ -40,23 +43,6 @@ std::optional<std::string> unwritable_reason(const fs::path& path)
 }
 
 }  // namespace
-
-ToolError overwrite_refusal(const fs::path& output, const fs::path& input)
-{
-    return ToolError{ToolError::Validation{
-        "output path " + fernhollow::quoted_text(fernhollow::path_to_utf8(output)) + " is also input " +
-        fernhollow::quoted_text(fernhollow::path_to_utf8(input)) + "; refusing to write over a source archive"}};
-}
-
-std::optional<ToolError> find_output_among_inputs(const fernhollow::KilnpackOptions& options)
-{
-    std::error_code error;                                        // a file that does not exist is no other file
-    if (!fs::exists(options.output, error)) return std::nullopt;  // the usual new output: no input to ask
-    for (const auto& input : options.inputs) {
-        if (fs::equivalent(options.output, input.path, error)) return overwrite_refusal(options.output, input.path);
-    }
-    return std::nullopt;
-}
 
 std::vector<ToolError> find_unusable_files(const fernhollow::KilnpackOptions& options)
 {

@@ -1,28 +1,19 @@
 #include "request_check.hpp"
 
-#include "escape.hpp"
 #include "path_text.hpp"
 #include "scratch_folder.hpp"
-
-#include <doctest/doctest.h>
+#include "test_support.hpp"
 
 #include <string>
 #include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
-using fernhollow::KilnpackOptions;
 using fernhollow::ToolError;
+using kilnpack::tests::request;
 using kilnpack::tests::ScratchFolder;
 
 namespace {
-
-KilnpackOptions request(std::vector<fs::path> inputs, fs::path output)
-{
-    KilnpackOptions options{.inputs = {}, .output = std::move(output)};
-    for (auto& input : inputs) options.inputs.push_back({std::move(input), std::nullopt});
-    return options;
-}
 
 std::string reason(std::errc error)
 {
@@ -96,50 +87,4 @@ TEST_CASE("find_unusable_files: every input that cannot be read, then an output 
         CHECK(summary(kilnpack::find_unusable_files(request(row.inputs, row.output))) == lines(row.problems));
     }
     CHECK(scratch.listing() == before);  // nothing created, nothing removed
-}
-
-TEST_CASE("find_output_among_inputs: the same file by another spelling or through links is refused")
-{
-    const ScratchFolder scratch;
-    scratch.file("a.dat");
-    scratch.file("sub/b.dat");
-    scratch.file("other.qpx");
-    fs::create_hard_link("a.dat", "hard.dat");
-
-    struct Row {
-        std::vector<fs::path> inputs;
-        fs::path output;
-    };
-    std::vector<Row> refused{
-        {{"a.dat"}, scratch.path() / "a.dat"},
-        {{"a.dat"}, "hard.dat"},
-        {{"other.qpx", "sub/b.dat"}, "sub/./b.dat"},
-    };
-    if (scratch.symlink("a.dat", "link.dat") && scratch.directory_symlink("sub", "linked")) {
-        refused.push_back({{"a.dat"}, "link.dat"});
-        refused.push_back({{"link.dat"}, "a.dat"});
-        refused.push_back({{"other.qpx", "sub/b.dat"}, "linked/b.dat"});
-        refused.push_back({{"sub/../a.dat"}, "linked/../a.dat"});
-    }
-    for (const auto& row : refused) {
-        CAPTURE(row.output);
-        const auto refusal = kilnpack::find_output_among_inputs(request(row.inputs, row.output));
-        const auto* validation = refusal ? std::get_if<ToolError::Validation>(&refusal->value) : nullptr;
-        REQUIRE(validation != nullptr);
-        CHECK(validation->message == "output path " + fernhollow::quoted_text(fernhollow::path_to_utf8(row.output)) +
-                                         " is also input " +
-                                         fernhollow::quoted_text(fernhollow::path_to_utf8(row.inputs.back())) +
-                                         "; refusing to write over a source archive");
-    }
-
-    const std::vector<Row> allowed{
-        {{"a.dat"}, "other.qpx"},
-        {{"a.dat"}, "new.qpx"},
-        {{"missing.dat"}, "missing.dat"},  // no file, so no file to destroy; the engine reports the input
-        {{"sub/b.dat"}, "linked/a.dat"},
-    };
-    for (const auto& row : allowed) {
-        CAPTURE(row.output);
-        CHECK_FALSE(kilnpack::find_output_among_inputs(request(row.inputs, row.output)).has_value());
-    }
 }

@@ -6,11 +6,14 @@
 #include <doctest/doctest.h>
 
 #include <expected>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 namespace kilnpack::tests {
 
@@ -33,6 +36,22 @@ E expect_error(std::expected<T, E> result, std::string_view expectation)
 {
     if (result) FAIL(expectation << ": it succeeded");
     return std::move(result.error());
+}
+
+// The message of a Validation error; any other error ends the test case.
+inline std::string validation_message(const fernhollow::ToolError& error)
+{
+    const auto* validation = std::get_if<fernhollow::ToolError::Validation>(&error.value);
+    REQUIRE(validation != nullptr);
+    return validation->message;
+}
+
+// A request for these inputs, none under a namespace, and this output.
+inline fernhollow::KilnpackOptions request(std::vector<std::filesystem::path> inputs, std::filesystem::path output)
+{
+    fernhollow::KilnpackOptions options{.inputs = {}, .output = std::move(output)};
+    for (auto& input : inputs) options.inputs.push_back({std::move(input), std::nullopt});
+    return options;
 }
 
 // The long help as a program invoked as `name` shows it: the command's own name in the usage line

@@ -1,0 +1,106 @@
+// The output may not be an input: by spelling, through into_options, and by the filesystem's identity.
+#include "cli.hpp"
+#include "escape.hpp"
+#include "output_guard.hpp"
+#include "path_text.hpp"
+#include "scratch_folder.hpp"
+#include "test_support.hpp"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fernhollow::ToolError;
+using kilnpack::tests::expect_error;
+using kilnpack::tests::request;
+using kilnpack::tests::ScratchFolder;
+using kilnpack::tests::validation_message;
+
+namespace {
+
+kilnpack::Args args_with(std::vector<std::string> paths)
+{
+    return {std::move(paths), fernhollow::ArchiveProfile::Full, fernhollow::default_boot_landblock};
+}
+
+}  // namespace
+
+TEST_CASE("into_options: an output that is also an input is refused")
+{
+    const std::vector<std::vector<std::string>> refused{
+        {"portal.dat", "portal.dat"}, {"a.dat", "./a.dat"},
+        {"./a.dat", "a.dat"},         {"ns=a.dat", "b.dat", "dir/../a.dat"},
+        {"dir/a.dat", "dir//a.dat"},  {"b.dat", "/data/a.dat", "/data/./a.dat"},
+        {"dir/sub/..", "dir/"},       {"x/.", "x/"},  // last elements "." and ".." are normalised too
+    };
+    for (const auto& paths : refused) {
+        CAPTURE(paths.back());
+        const auto error = expect_error(kilnpack::into_options(args_with(paths)), "the guard should refuse");
+        const auto message = validation_message(error);
+        CHECK(message.find('"' + paths.back() + '"') != std::string::npos);
+    }
+
+    const std::vector<std::vector<std::string>> allowed{
+        {"a.dat", "a.dat.qpx"},
+        {"a.dat=b.dat", "a.dat"},  // the input's path is b.dat; a.dat is only its namespace
+        {"a.dat", "a.dat", "out.qpx"},
+        {"dir/a.dat", "a.dat"},
+    };
+    for (const auto& paths : allowed) {
+        CAPTURE(paths.back());
+        CHECK(kilnpack::into_options(args_with(paths)).has_value());
+    }
+}
+
+TEST_CASE("into_options: the guard's message escapes the path")
+{
+    const auto error = expect_error(kilnpack::into_options(args_with({"a\"\n.dat", "./a\"\n.dat"})), "refused");
+    CHECK(validation_message(error) ==
+          R"(output path "./a\"\n.dat" is also input "a\"\n.dat"; refusing to write over a source archive)");
+}
+
+TEST_CASE("find_output_among_inputs: the same file by another spelling or through links is refused")
+{
+    const ScratchFolder scratch;
+    scratch.file("a.dat");
+    scratch.file("sub/b.dat");
+    scratch.file("other.qpx");
+    fs::create_hard_link("a.dat", "hard.dat");
+
+    struct Row {
+        std::vector<fs::path> inputs;
+        fs::path output;
+    };
+    std::vector<Row> refused{
+        {{"a.dat"}, scratch.path() / "a.dat"},
+        {{"a.dat"}, "hard.dat"},
+        {{"other.qpx", "sub/b.dat"}, "sub/./b.dat"},
+    };
+    if (scratch.symlink("a.dat", "link.dat") && scratch.directory_symlink("sub", "linked")) {
+        refused.push_back({{"a.dat"}, "link.dat"});
+        refused.push_back({{"link.dat"}, "a.dat"});
+        refused.push_back({{"other.qpx", "sub/b.dat"}, "linked/b.dat"});
+        refused.push_back({{"sub/../a.dat"}, "linked/../a.dat"});
+    }
+    for (const auto& row : refused) {
+        CAPTURE(row.output);
+        const auto refusal = kilnpack::find_output_among_inputs(request(row.inputs, row.output));
+        REQUIRE(refusal.has_value());
+        CHECK(validation_message(*refusal) ==
+              "output path " + fernhollow::quoted_text(fernhollow::path_to_utf8(row.output)) + " is also input " +
+                  fernhollow::quoted_text(fernhollow::path_to_utf8(row.inputs.back())) +
+                  "; refusing to write over a source archive");
+    }
+
+    const std::vector<Row> allowed{
+        {{"a.dat"}, "other.qpx"},
+        {{"a.dat"}, "new.qpx"},
+        {{"missing.dat"}, "missing.dat"},  // no file, so no file to destroy; the engine reports the input
+        {{"sub/b.dat"}, "linked/a.dat"},
+    };
+    for (const auto& row : allowed) {
+        CAPTURE(row.output);
+        CHECK_FALSE(kilnpack::find_output_among_inputs(request(row.inputs, row.output)).has_value());
+    }
+}
