@@ -12,6 +12,9 @@ set(FERNHOLLOW_DEVELOPMENT_PACKAGE libfernhollow-tools-dev)
 set(FERNHOLLOW_MAINTAINER "fernhollow contributors <maintainers@fernhollow.invalid>"
   CACHE STRING "Maintainer of the packages, as name and address")
 set(FERNHOLLOW_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/fernhollow-tools")
+# Folders an install makes (and so those in the packages) are 755 whatever the installer's umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # <file>.gz beside <file>, as Debian ships documents: the most compression, no name or time inside.
 function(fernhollow_compressed file out_var)
@@ -86,13 +89,11 @@ install(FILES
   DESTINATION "${FERNHOLLOW_CMAKE_DIR}"
   COMPONENT development)
 
-# pkg-config: its prefix filled in when installed, so that it names the prefix installed to (cmake
-# --install --prefix, or the packages' /usr); the rest now.
-set(FERNHOLLOW_PC_PREFIX "@FERNHOLLOW_PC_PREFIX@")
-configure_file(cmake/fernhollow-tools.pc.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/fernhollow-tools.pc.in" @ONLY)
-set(pc_file "${CMAKE_CURRENT_BINARY_DIR}/packaging/fernhollow-tools.pc")
-install(CODE "
-  set(FERNHOLLOW_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
-  configure_file(\"${pc_file}.in\" \"${pc_file}\" @ONLY)"
-  COMPONENT development)
-install(FILES "${pc_file}" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
+# pkg-config: the prefix is found from where the file lies (${pcfiledir}), so that an install into any
+# prefix, or a package unpacked anywhere, names its own headers and library.
+file(RELATIVE_PATH pc_to_prefix "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+set(FERNHOLLOW_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
+configure_file(cmake/fernhollow-tools.pc.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/fernhollow-tools.pc" @ONLY)
+install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/fernhollow-tools.pc"
+  DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)

@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh main
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target kilnpack_tests -- -j2
+cmake --build --preset dev --target kilnpack_tests
 ./build/dev/kilnpack_tests "$@"

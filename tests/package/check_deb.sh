@@ -72,11 +72,13 @@ bash "$here/check_hardening.sh" "$scratch/program/usr/bin/kilnpack" "$build" >"$
 dpkg-deb -x "$program" "$scratch/root"
 dpkg-deb -x "$dev" "$scratch/root"
 usr=$scratch/root/usr
-[[ $("$usr/bin/kilnpack" --version) == "fernhollow-tools 0.1.0" ]] || fail "the packaged kilnpack does not run"
+version=$(dpkg-deb -f "$program" Version)
+[[ $("$usr/bin/kilnpack" --version) == "fernhollow-tools $version" ]] ||
+    fail "the packaged kilnpack does not run, or does not say the package's version $version"
 cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$usr" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer" >/dev/null || fail "the consumer built through the CMake package does not run as expected"
-export PKG_CONFIG_PATH=$usr/lib/x86_64-linux-gnu/pkgconfig PKG_CONFIG_SYSROOT_DIR=$scratch/root
+export PKG_CONFIG_PATH=$usr/lib/x86_64-linux-gnu/pkgconfig
 read -ra pc_flags <<<"$(pkg-config --cflags --libs fernhollow-tools)"
 g++ -std=c++23 "$consumer/main.cpp" "${pc_flags[@]}" -o "$scratch/consumer-pkg-config"
 "$scratch/consumer-pkg-config" >/dev/null || fail "the consumer built through pkg-config does not run as expected"
