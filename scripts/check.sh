@@ -32,7 +32,8 @@ stage "release: the static kilnpack, hardening-check"
 cmake --preset release >/dev/null
 cmake --build --preset release --target kilnpack
 bash tests/package/check_hardening.sh build/release/kilnpack build/release
-[[ $(build/release/kilnpack --version) == "fernhollow-tools 0.1.0" ]] || { echo "the release kilnpack does not run"; exit 1; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
+[[ $(build/release/kilnpack --version) == "fernhollow-tools $version" ]] || { echo "the release kilnpack does not run"; exit 1; }
 
 stage "reproducible: the packages again from a second clone, byte for byte"
 bash tests/package/check_reproducible.sh .

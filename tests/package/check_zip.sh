@@ -38,7 +38,8 @@ grep -q ' T __stack_chk_fail$' <<<"$symbols" || fail "kilnpack.exe has no stack 
 unfortified=$(grep '"command": ' "$build/compile_commands.json" | grep -v -- '-D_FORTIFY_SOURCE=2 ' || true)
 [[ -z $unfortified ]] || fail "sources compiled without _FORTIFY_SOURCE=2: $unfortified"
 
-version=$("$run" "$prefix" "$exe" --version)
-[[ $version == "fernhollow-tools 0.1.0" ]] || fail "the zipped kilnpack.exe does not run: $version"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+shown=$("$run" "$prefix" "$exe" --version)
+[[ $shown == "fernhollow-tools $version" ]] || fail "the zipped kilnpack.exe does not run, or does not say $version: $shown"
 ((failures == 0)) && echo "zip: $(basename "$zip"): kilnpack.exe (stripped, manifest, ASLR, DEP, stack protector, fortify), README, LICENSE; it runs"
 ((failures == 0))
