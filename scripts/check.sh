@@ -7,6 +7,7 @@ started=$SECONDS
 stage() { printf '\n==== %s (at %ds)\n' "$*" $((SECONDS - started)); }
 
 bash scripts/setup.sh check
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}  # the tests of each stage side by side
 
 stage "format: clang-format-19"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror
@@ -39,16 +40,28 @@ stage "reproducible: the packages again from a second clone, byte for byte"
 bash tests/package/check_reproducible.sh .
 
 stage "analysis: clang-tidy-19 over the clang build, and the Windows-only files over the Windows build"
+# tidy <build> <regex of sources> [clang-tidy arguments]: every source with every check of .clang-tidy and
+# the static analyzer, but the test sources with the checks that find faults (bugprone, performance):
+# doctest's expansions make each of them costly to analyse, and give the analyzer's path exploration and
+# the style checks little to find.
+tests='(_test|_test_windows|/tests|/tests_main|/doctest_main|/doctest_runtime)\.cpp$'
 tidy() {
-    run-clang-tidy-19 -quiet -j 2 "$@" >build/clang-tidy.log 2>&1 || {
-        grep -E '(warning|error):' build/clang-tidy.log | sort -u
-        echo "clang-tidy found the above"
-        exit 1
-    }
+    local build=$1 sources=$2
+    shift 2
+    for pass in "(?!.*$tests)$sources" "(?=.*$tests)$sources"; do
+        local checks=()
+        [[ $pass == '(?='* ]] && checks=(-checks=-clang-analyzer-*,-modernize-*,-readability-*)
+        run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" "${checks[@]}" "$@" "^$(pwd)/$pass" \
+            >build/clang-tidy.log 2>&1 || {
+            grep -E '(warning|error):' build/clang-tidy.log | sort -u
+            echo "clang-tidy found the above"
+            exit 1
+        }
+    done
 }
-tidy -p build/clang "$(pwd)/(src|tests|fuzz|bench)/.*\.cpp"
+tidy build/clang '(src|tests|fuzz|bench)/.*\.cpp$'
 # clang reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
-tidy -p build/windows -extra-arg=-Wno-ignored-gch "$(pwd)/(src|tests)/.*_windows\.cpp"
+tidy build/windows '(src|tests)/.*_windows\.cpp$' -extra-arg=-Wno-ignored-gch
 echo "clang-tidy: no finding"
 
 stage "fuzz: libFuzzer, each target for a bounded time"

@@ -86,7 +86,8 @@ TEST_CASE("find_output_among_inputs: the same file by another spelling or throug
     for (const auto& row : refused) {
         CAPTURE(row.output);
         const auto refusal = kilnpack::find_output_among_inputs(request(row.inputs, row.output));
-        REQUIRE(refusal.has_value());
+        CHECK(refusal.has_value());
+        if (!refusal) continue;
         CHECK(validation_message(*refusal) ==
               "output path " + fernhollow::quoted_text(fernhollow::path_to_utf8(row.output)) + " is also input " +
                   fernhollow::quoted_text(fernhollow::path_to_utf8(row.inputs.back())) +
