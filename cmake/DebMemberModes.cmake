@@ -1,9 +1,8 @@
 # Run by cpack after it has made the packages: cpack writes each member of a .deb (debian-binary,
 # control.tar.gz, data.tar.gz) with the mode its own file had, which the creator's umask narrows, so
 # that the bytes would depend on who built them. Each member's mode becomes 100644, as dpkg-deb writes it.
-# CPack 3.25 has no setting for these modes: CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS covers the
-# folders inside data.tar, CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION the files inside control.tar,
-# SOURCE_DATE_EPOCH the times; nothing the ar archive around them. Hence this patch, after the fact.
+# CPack 3.25 has no setting for these modes (CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION is for the
+# files inside control.tar, SOURCE_DATE_EPOCH for the times), hence this patch, after the fact.
 # An ar archive: "!<arch>\n", then per member a 60-byte header (its mode at byte 40, its size at 48)
 # and the member, padded to an even length.
 foreach(package IN LISTS CPACK_PACKAGE_FILES)

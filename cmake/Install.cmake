@@ -12,9 +12,6 @@ set(FERNHOLLOW_DEVELOPMENT_PACKAGE libfernhollow-tools-dev)
 set(FERNHOLLOW_MAINTAINER "fernhollow contributors <maintainers@fernhollow.invalid>"
   CACHE STRING "Maintainer of the packages, as name and address")
 set(FERNHOLLOW_CMAKE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/fernhollow-tools")
-# Folders an install makes (and so those in the packages) are 755 whatever the installer's umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # <file>.gz beside <file>, as Debian ships documents: the most compression, no name or time inside.
 function(fernhollow_compressed file out_var)
