@@ -1,7 +1,8 @@
 # `cmake --install`: two components, which are also the two Debian packages (Package.cmake).
 # - program (kilnpack): the program, its man page and shell completions (Docs.cmake), its README.
 # - development (libfernhollow-tools-dev): the headers, included as <fernhollow-tools/options.hpp>, the
-#   static library, the CMake package fernhollow-tools and the pkg-config file fernhollow-tools.pc.
+#   static libraries (fernhollow::tools, and the front end as fernhollow::kilnpack), the CMake package
+#   fernhollow-tools and the pkg-config file fernhollow-tools.pc (the tool library).
 # Each has a documentation folder of its own package's name, with the licence as Debian's
 # machine-readable copyright file and the changelog. On Windows the program, its README and LICENSE sit
 # at the top of the install, as a user unpacks them.
@@ -64,11 +65,10 @@ endforeach()
 install(FILES README.md DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${FERNHOLLOW_PROGRAM_PACKAGE}"
   COMPONENT program)
 
-install(TARGETS fernhollow_tools
+install(TARGETS fernhollow_tools kilnpack_frontend
   EXPORT fernhollow-tools-targets
-  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
-install(FILES src/options.hpp src/errors.hpp
-  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/fernhollow-tools" COMPONENT development)
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
+  FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
 install(EXPORT fernhollow-tools-targets
   NAMESPACE fernhollow::
   DESTINATION "${FERNHOLLOW_CMAKE_DIR}"

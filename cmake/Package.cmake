@@ -48,15 +48,17 @@ bash, zsh and fish.")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME "${FERNHOLLOW_DEVELOPMENT_PACKAGE}")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS "g++ (>= 4:12), cmake (>= 3.25), pkgconf | pkg-config")
-  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "conversion request and errors of the DAT to QPX converter (C++23)
+  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "conversion request and errors of the DAT to QPX converter (C++20)
 The tool library of the DAT to QPX archive converter: the conversion request
 (archive profiles, inputs with their namespaces, the output path, the boot
 landblock) and the errors shared with the conversion engine, with their
-one-line diagnostic form.
+one-line diagnostic form; C++20. Also the kilnpack front end as a library
+(C++23), to put its command line in front of a conversion engine.
 .
 This package holds the headers (<fernhollow-tools/options.hpp>,
-<fernhollow-tools/errors.hpp>), the static library, the CMake package
-fernhollow-tools and the pkg-config file fernhollow-tools.pc.")
+<fernhollow-tools/errors.hpp>, <fernhollow-tools/kilnpack.hpp>), the static
+libraries, the CMake package fernhollow-tools and the pkg-config file
+fernhollow-tools.pc.")
 endif()
 
 include(CPack)

@@ -1,9 +1,10 @@
-#include "errors.hpp"
+#include <fernhollow-tools/errors.hpp>
 
 #include "escape.hpp"
 #include "path_text.hpp"
 
 #include <ostream>
+#include <sstream>
 
 namespace fernhollow {
 namespace {
@@ -51,6 +52,14 @@ void write_named(std::ostream& out, std::string_view name, const Field<T>&... fi
     std::string_view separator = " ";
     ((out << separator << fields.name << ": ", write_value(out, fields.value), separator = ", "), ...);
     out << " }";
+}
+
+template <typename Error>
+std::string line_of(const Error& error)
+{
+    std::ostringstream out;
+    out << error;
+    return out.str();
 }
 
 // clang-format off
@@ -103,6 +112,16 @@ std::ostream& operator<<(std::ostream& out, const DatError& error)
 {
     std::visit([&out](const auto& variant) { write_variant(out, variant); }, error.value);
     return out;
+}
+
+std::string to_string(const ToolError& error)
+{
+    return line_of(error);
+}
+
+std::string to_string(const DatError& error)
+{
+    return line_of(error);
 }
 
 std::ostream& operator<<(std::ostream& out, const BinaryReadError& error)

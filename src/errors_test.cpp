@@ -1,23 +1,18 @@
-#include "errors.hpp"
+#include <fernhollow-tools/errors.hpp>
 
 #include <doctest/doctest.h>
 
+#include <expected>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
+#include <version>
 
 using fernhollow::DatError;
 using fernhollow::ToolError;
 
 namespace {
-
-template <typename Error>
-std::string diagnostic(const Error& error)
-{
-    std::ostringstream out;
-    out << error;
-    return out.str();
-}
 
 const std::error_code not_found = std::make_error_code(std::errc::no_such_file_or_directory);
 const std::string not_found_form =
@@ -40,7 +35,7 @@ TEST_CASE("ToolError: one line per variant")
         {ToolError{ToolError::DatRead{4294967295U, DatError{DatError::DuplicateNamespacedId{"eor/portal", 5}}}},
          R"(DatRead { id: 4294967295, source: DuplicateNamespacedId { namespace: "eor/portal", file_id: 5 } })"},
     };
-    for (const auto& [error, form] : table) CHECK(diagnostic(error) == form);
+    for (const auto& [error, form] : table) CHECK(fernhollow::to_string(error) == form);
 }
 
 TEST_CASE("DatError: one line per variant")
@@ -62,7 +57,7 @@ TEST_CASE("DatError: one line per variant")
          R"(PathError { path: "a/b.dat", source: )" + not_found_form + " }"},
         {DatError{DatError::Other{""}}, R"(Other(""))"},
     };
-    for (const auto& [error, form] : table) CHECK(diagnostic(error) == form);
+    for (const auto& [error, form] : table) CHECK(fernhollow::to_string(error) == form);
 }
 
 TEST_CASE("diagnostics escape texts and paths and stay on one line")
@@ -82,8 +77,91 @@ TEST_CASE("diagnostics escape texts and paths and stay on one line")
          R"(DatRead { id: 1, source: Corruption("\"quoted\"") })"},
     };
     for (const auto& [error, form] : table) {
-        const auto text = diagnostic(error);
+        const auto text = fernhollow::to_string(error);
         CHECK(text == form);
         CHECK(text.find('\n') == std::string::npos);
     }
 }
+
+TEST_CASE("to_string and operator<< give the same line")
+{
+    const ToolError error = ToolError::DatRead{1, DatError::PathError{"a\nb.dat", not_found}};
+    std::ostringstream out;
+    out << error;
+    CHECK(out.str() == fernhollow::to_string(error));
+    const DatError dat_error = DatError::Corruption{"bad\tblock"};
+    out.str("");
+    out << dat_error;
+    CHECK(out.str() == fernhollow::to_string(dat_error));
+}
+
+namespace {
+
+std::expected<int, ToolError> refuse()
+{
+    return std::unexpected(ToolError::Validation{"refused"});
+}
+
+}  // namespace
+
+TEST_CASE("errors are made from any of their variants, and the spelled-out form still works")
+{
+    static_assert(std::is_convertible_v<ToolError::Validation, ToolError>);
+    static_assert(std::is_convertible_v<DatError::NotFound, DatError>);
+    static_assert(!std::is_convertible_v<DatError::NotFound, ToolError>);  // only a ToolError's own variants
+    static_assert(!std::is_convertible_v<std::string, ToolError>);
+
+    const ToolError short_form = ToolError::DatRead{7, DatError::NotFound{9}};
+    const ToolError spelled_out{ToolError::DatRead{7, DatError{DatError::NotFound{9}}}};
+    CHECK(short_form == spelled_out);
+    CHECK(fernhollow::to_string(short_form) == "DatRead { id: 7, source: NotFound(9) }");
+    CHECK(refuse().error() == ToolError{ToolError::Validation{"refused"}});
+}
+
+TEST_CASE("errors compare member by member: variant, then each field as what it is")
+{
+    const auto other_error = std::make_error_code(std::errc::permission_denied);
+    const std::vector<std::pair<ToolError, ToolError>> equal{
+        {ToolError::Validation{"abc"}, ToolError::Validation{"abc"}},
+        {ToolError::DatOpen{"a//b.dat", "gone"}, ToolError::DatOpen{"a/b.dat", "gone"}},  // paths as paths
+        {ToolError::Io{not_found}, ToolError::Io{std::error_code{ENOENT, std::generic_category()}}},
+        {ToolError::ProgressTemplate{{"unclosed", 4}}, ToolError::ProgressTemplate{{"unclosed", 4}}},
+        {ToolError::DatRead{1, DatError::PathError{"x.dat", not_found}},
+         ToolError::DatRead{1, DatError::PathError{"x.dat", not_found}}},
+    };
+    for (const auto& [a, b] : equal) {
+        CAPTURE(fernhollow::to_string(a));
+        CHECK(a == b);
+    }
+    const std::vector<std::pair<ToolError, ToolError>> different{
+        {ToolError::Validation{"abc"}, ToolError::AssetDerivation{"abc"}},  // same payload, other variant
+        {ToolError::Validation{"abc"}, ToolError::Validation{"abd"}},
+        {ToolError::DatOpen{"a.dat", "gone"}, ToolError::QpxWrite{"a.dat", "gone"}},
+        {ToolError::DatOpen{"a.dat", "gone"}, ToolError::DatOpen{"A.dat", "gone"}},
+        {ToolError::Io{not_found}, ToolError::Io{other_error}},
+        {ToolError::Io{not_found}, ToolError::Io{std::error_code{ENOENT, std::system_category()}}},
+        {ToolError::ProgressTemplate{{"unclosed", 4}}, ToolError::ProgressTemplate{{"unclosed", 5}}},
+        {ToolError::DatRead{1, DatError::NotFound{9}}, ToolError::DatRead{2, DatError::NotFound{9}}},
+        {ToolError::DatRead{1, DatError::NotFound{9}}, ToolError::DatRead{1, DatError::DuplicateId{9}}},
+        {ToolError::DatRead{1, DatError::BinaryRead{{"short", 3}}},
+         ToolError::DatRead{1, DatError::BinaryRead{{"short", 4}}}},
+        {ToolError::DatRead{1, DatError::DuplicateNamespacedId{"a", 5}},
+         ToolError::DatRead{1, DatError::DuplicateNamespacedId{"b", 5}}},
+    };
+    for (const auto& [a, b] : different) {
+        CAPTURE(fernhollow::to_string(a));
+        CAPTURE(fernhollow::to_string(b));
+        CHECK(a != b);
+    }
+}
+
+#if defined(__cpp_lib_format)
+TEST_CASE("std::format shows an error's one line, with a string's width and fill")
+{
+    const ToolError error = ToolError::Validation{"abc"};
+    CHECK(std::format("{}", error) == fernhollow::to_string(error));
+    CHECK(std::format("{}", DatError{DatError::NotFound{9}}) == "NotFound(9)");
+    CHECK(std::format("[{:>15}]", error) == R"([Validation("abc")])");
+    CHECK(std::format("[{:*<20}]", error) == R"([Validation("abc")***])");
+}
+#endif

@@ -1,4 +1,4 @@
-#include "options.hpp"
+#include <fernhollow-tools/options.hpp>
 
 #include <ostream>
 

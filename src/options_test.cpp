@@ -1,8 +1,9 @@
-#include "options.hpp"
+#include <fernhollow-tools/options.hpp>
 
 #include <doctest/doctest.h>
 
 #include <sstream>
+#include <version>
 
 using fernhollow::ArchiveProfile;
 
@@ -55,3 +56,49 @@ TEST_CASE("request: defaults and input equality")
     CHECK(plain == fernhollow::DatInputSpec{std::filesystem::path{"portal.dat"}, std::nullopt});
     CHECK(fernhollow::DatInputSpec{"a//b.dat", "x"} == fernhollow::DatInputSpec{"a/b.dat", "x"});  // element-wise
 }
+
+TEST_CASE("profile_from_name: the command-line names, exactly")
+{
+    for (const auto profile : fernhollow::archive_profiles()) {
+        CHECK(fernhollow::profile_from_name(fernhollow::possible_value(profile).name) == profile);
+    }
+    static_assert(fernhollow::profile_from_name("boot") == ArchiveProfile::Boot);
+    for (const std::string_view name : {"Boot", "BOOT", "boot ", " boot", "", "Full", "bootstrap", "boo"}) {
+        CAPTURE(name);
+        CHECK_FALSE(fernhollow::profile_from_name(name).has_value());
+    }
+}
+
+TEST_CASE("requests compare member by member: paths as paths, namespaces as optional text")
+{
+    const fernhollow::KilnpackOptions request{
+        .inputs = {{"portal.dat", "eor/portal"}, {"cell.dat", std::nullopt}},
+        .output = "out/bundle.qpx",
+        .profile = ArchiveProfile::Boot,
+        .boot_landblock = 0x7D64,
+    };
+    auto same = request;
+    same.output = "out//bundle.qpx";
+    CHECK(request == same);
+    const std::vector<void (*)(fernhollow::KilnpackOptions&)> changes{
+        [](fernhollow::KilnpackOptions& r) { r.inputs.pop_back(); },
+        [](fernhollow::KilnpackOptions& r) { std::swap(r.inputs[0], r.inputs[1]); },  // order matters
+        [](fernhollow::KilnpackOptions& r) { r.inputs[1].namespace_ = ""; },          // empty is not absent
+        [](fernhollow::KilnpackOptions& r) { r.output = "out/bundle.QPX"; },
+        [](fernhollow::KilnpackOptions& r) { r.profile = ArchiveProfile::Micro; },
+        [](fernhollow::KilnpackOptions& r) { r.boot_landblock = 0x7D65; },
+    };
+    for (const auto& change : changes) {
+        auto other = request;
+        change(other);
+        CHECK(request != other);
+    }
+}
+
+#if defined(__cpp_lib_format)
+TEST_CASE("std::format shows a profile's debug name")
+{
+    CHECK(std::format("{}", ArchiveProfile::Micro) == "Micro");
+    CHECK(std::format("[{:^8}]", ArchiveProfile::Full) == "[  Full  ]");
+}
+#endif

@@ -1,6 +1,7 @@
-# cmake -P: install the build into a scratch prefix, then build the consumer against it twice, through
-# the CMake package and through pkg-config on a plain compiler command line, and run both.
-foreach(var BUILD_DIR CONSUMER_DIR WORK_DIR CXX_COMPILER GENERATOR)
+# cmake -P: install the build into a scratch prefix, then build programs of an engine's kind against it:
+# through the CMake package (the tool library's user as C++20, an engine behind the kilnpack front end, the
+# README's example), and through pkg-config on a plain compiler command line as C++20; run each.
+foreach(var BUILD_DIR CONSUMER_DIR WORK_DIR CXX_COMPILER GENERATOR README)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check.cmake needs -D${var}=...")
   endif()
@@ -14,11 +15,41 @@ function(run)
   endif()
 endfunction()
 
+# block_after(<text> <heading> <fence> <out_var>): the first fenced block of that kind after the heading
+function(block_after text heading fence out_var)
+  string(FIND "${text}" "${heading}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the README has no ${heading}")
+  endif()
+  string(SUBSTRING "${text}" ${at} -1 text)
+  string(FIND "${text}" "\n```${fence}\n" at)
+  string(LENGTH "\n```${fence}\n" fence_length)
+  math(EXPR at "${at} + ${fence_length}")
+  string(SUBSTRING "${text}" ${at} -1 text)
+  string(FIND "${text}" "\n```" end)
+  string(SUBSTRING "${text}" 0 ${end} block)
+  set(${out_var} "${block}\n" PARENT_SCOPE)
+endfunction()
+
+# expect_run(<status> <standard output> <standard error> <program> [arguments...]): either stream IGNORE
+function(expect_run status expected_out expected_err)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY "${WORK_DIR}"
+    RESULT_VARIABLE got_status OUTPUT_VARIABLE got_out ERROR_VARIABLE got_err)
+  list(JOIN ARGN " " shown)
+  if(NOT got_status STREQUAL status
+     OR NOT (expected_out STREQUAL "IGNORE" OR got_out STREQUAL expected_out)
+     OR NOT (expected_err STREQUAL "IGNORE" OR got_err STREQUAL expected_err))
+    message(FATAL_ERROR "${shown}: expected status ${status}, output [${expected_out}], errors [${expected_err}];\n"
+                        "got status ${got_status}, output [${got_out}], errors [${got_err}]")
+  endif()
+endfunction()
+
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 file(GLOB_RECURSE pc_files "${prefix}/*/fernhollow-tools.pc")
 foreach(installed bin/kilnpack include/fernhollow-tools/options.hpp include/fernhollow-tools/errors.hpp
+                  include/fernhollow-tools/kilnpack.hpp
                   share/man/man1/kilnpack.1.gz share/bash-completion/completions/kilnpack
                   share/zsh/site-functions/_kilnpack share/fish/vendor_completions.d/kilnpack.fish
                   share/doc/kilnpack/copyright share/doc/libfernhollow-tools-dev/copyright)
@@ -26,22 +57,40 @@ foreach(installed bin/kilnpack include/fernhollow-tools/options.hpp include/fern
     message(FATAL_ERROR "the install lacks ${installed}")
   endif()
 endforeach()
-if(NOT pc_files)
-  message(FATAL_ERROR "the install lacks fernhollow-tools.pc")
+file(GLOB_RECURSE private_headers "${prefix}/include/*/escape.hpp" "${prefix}/include/*/matching.hpp" "${prefix}/include/CLI/*")
+if(NOT pc_files OR private_headers)
+  message(FATAL_ERROR "the install lacks fernhollow-tools.pc, or holds private headers: ${private_headers}")
 endif()
+
+file(READ "${README}" readme)
+block_after("${readme}" "\n## Using the library" "cpp" example)
+block_after("${readme}" "\n## Using the library" "text" example_output)
+file(WRITE "${WORK_DIR}/readme_example.cpp" "${example}")
 
 separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
 run("${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
     "-DCMAKE_PREFIX_PATH=${prefix}"
     "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
-    "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}")
+    "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}"
+    "-DEXAMPLE=${WORK_DIR}/readme_example.cpp")
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
 run("${WORK_DIR}/build/consumer")
+expect_run(0 "${example_output}" "" "${WORK_DIR}/build/readme_example")
+
+# The engine behind the front end: called once with a valid request; its error is one line and status 1;
+# a rejected command line never reaches it.
+set(engine "${WORK_DIR}/build/engine")
+file(TOUCH "${WORK_DIR}/portal.dat")
+expect_run(0 "engine: 1 input(s) into out.qpx as Boot\n" "" "${engine}" portal.dat out.qpx --profile boot)
+expect_run(1 "engine: 1 input(s) into fail.qpx as Full\n" "error: AssetDerivation(\"no palette\")\n"
+           "${engine}" portal.dat fail.qpx)
+expect_run(2 "" "IGNORE" "${engine}" portal.dat)
+expect_run(1 "" "error: cannot read input \"missing.dat\": No such file or directory\n" "${engine}" missing.dat out.qpx)
 
 get_filename_component(pc_dir "${pc_files}" DIRECTORY)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}" pkg-config --cflags --libs fernhollow-tools
   OUTPUT_VARIABLE pc_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
-run("${CXX_COMPILER}" ${flags} -std=c++23 "${CONSUMER_DIR}/main.cpp" ${pc_flags} -o "${WORK_DIR}/consumer-pkg-config")
+run("${CXX_COMPILER}" ${flags} -std=c++20 "${CONSUMER_DIR}/main.cpp" ${pc_flags} -o "${WORK_DIR}/consumer-pkg-config")
 run("${WORK_DIR}/consumer-pkg-config")

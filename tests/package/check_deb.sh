@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The two Debian packages as a distribution and their users get them: each beside its SHA-256, lintian
 # finding no error and no warning, their control fields, what each holds, kilnpack stripped and hardened;
-# unpacked into a scratch root, kilnpack runs, and a consumer builds against the -dev package through
-# its CMake package and through pkg-config.
+# unpacked into a scratch root, kilnpack runs, and consumers build against the -dev package: through its
+# CMake package (the tool library's user as C++20, an engine behind the front end), and through
+# pkg-config as C++20.
 # Usage: check_deb.sh <folder holding the packages> <the build folder that made them> <consumer project>
 set -euo pipefail
 packages=$(realpath "$1")
@@ -37,7 +38,7 @@ field() {
 field "$program" Section utils
 field "$program" Description "front end of the DAT to QPX archive converter"
 field "$dev" Section libdevel
-field "$dev" Description "conversion request and errors of the DAT to QPX converter (C++23)"
+field "$dev" Description "conversion request and errors of the DAT to QPX converter (C++20)"
 for deb in "$program" "$dev"; do
     [[ $(dpkg-deb -f "$deb" Maintainer) == *' <'*@*'>' ]] || fail "$(basename "$deb"): Maintainer without an address"
 done
@@ -57,7 +58,8 @@ for file in bin/kilnpack share/man/man1/kilnpack.1.gz share/bash-completion/comp
     [[ -f $scratch/program/usr/$file ]] || fail "kilnpack lacks /usr/$file"
 done
 for file in include/fernhollow-tools/options.hpp include/fernhollow-tools/errors.hpp \
-    lib/x86_64-linux-gnu/libfernhollow-tools.a lib/x86_64-linux-gnu/pkgconfig/fernhollow-tools.pc \
+    include/fernhollow-tools/kilnpack.hpp lib/x86_64-linux-gnu/libfernhollow-tools.a \
+    lib/x86_64-linux-gnu/libfernhollow-kilnpack.a lib/x86_64-linux-gnu/pkgconfig/fernhollow-tools.pc \
     lib/x86_64-linux-gnu/cmake/fernhollow-tools/fernhollow-tools-config.cmake \
     share/doc/libfernhollow-tools-dev/copyright share/doc/libfernhollow-tools-dev/changelog.gz; do
     [[ -f $scratch/dev/usr/$file ]] || fail "libfernhollow-tools-dev lacks /usr/$file"
@@ -78,10 +80,14 @@ version=$(dpkg-deb -f "$program" Version)
 cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$usr" >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer" >/dev/null || fail "the consumer built through the CMake package does not run as expected"
+touch "$scratch/portal.dat"
+engine=$(cd "$scratch" && "$scratch/consumer/engine" portal.dat out.qpx) ||
+    fail "the engine behind the packaged front end fails"
+[[ $engine == "engine: 1 input(s) into out.qpx as Full" ]] || fail "the engine behind the packaged front end says: $engine"
 export PKG_CONFIG_PATH=$usr/lib/x86_64-linux-gnu/pkgconfig
 read -ra pc_flags <<<"$(pkg-config --cflags --libs fernhollow-tools)"
-g++ -std=c++23 "$consumer/main.cpp" "${pc_flags[@]}" -o "$scratch/consumer-pkg-config"
+g++ -std=c++20 "$consumer/main.cpp" "${pc_flags[@]}" -o "$scratch/consumer-pkg-config"
 "$scratch/consumer-pkg-config" >/dev/null || fail "the consumer built through pkg-config does not run as expected"
 
-((failures == 0)) && echo "deb: $(basename "$program") and $(basename "$dev"): lintian-clean, hardened, stripped; kilnpack runs, the consumer builds both ways"
+((failures == 0)) && echo "deb: $(basename "$program") and $(basename "$dev"): lintian-clean, hardened, stripped; kilnpack runs, the consumers build both ways"
 ((failures == 0))

@@ -39,7 +39,7 @@ echo "$report"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 find "$build/CMakeFiles/kilnpack.dir" -name '*.o' -exec ar rcs "$scratch/kilnpack-entry.a" {} +
-objects=("$build"/libfernhollow-tools.a "$build"/libkilnpack_frontend.a "$scratch/kilnpack-entry.a")
+objects=("$build"/libfernhollow-tools.a "$build"/libfernhollow-kilnpack.a "$scratch/kilnpack-entry.a")
 own=$(hardening-check --nopie --norelro --nobindnow --nofortify "${objects[@]}") || {
     echo "$own"
     fail "this project's objects lack the stack protector or control-flow marks"

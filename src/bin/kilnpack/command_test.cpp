@@ -248,9 +248,11 @@ TEST_CASE("parse_args: the help's usage line names the program as invoked too, t
     }
 }
 
-TEST_CASE("CliError: diagnostic form")
+TEST_CASE("CliError: diagnostic form, from to_string and operator<<")
 {
+    const kilnpack::CliError error{CliErrorKind::TooFewValues, "needs \"two\"\nvalues"};
+    CHECK(to_string(error) == R"(CliError { kind: TooFewValues, message: "needs \"two\"\nvalues" })");
     std::ostringstream out;
-    out << kilnpack::CliError{CliErrorKind::TooFewValues, "needs \"two\"\nvalues"};
-    CHECK(out.str() == R"(CliError { kind: TooFewValues, message: "needs \"two\"\nvalues" })");
+    out << error;
+    CHECK(out.str() == to_string(error));
 }

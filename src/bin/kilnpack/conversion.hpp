@@ -1,9 +1,10 @@
 // A matched command line as the conversion request: the last path is the output, the others inputs.
 #pragma once
 
-#include "errors.hpp"
 #include "matching.hpp"
-#include "options.hpp"
+
+#include <fernhollow-tools/errors.hpp>
+#include <fernhollow-tools/options.hpp>
 
 #include <expected>
 #include <optional>

@@ -1,5 +1,5 @@
 // kilnpack's entry point where arguments arrive as bytes: on POSIX systems, UTF-8 as they are.
-#include "program.hpp"
+#include <fernhollow-tools/kilnpack.hpp>
 
 #include <span>
 

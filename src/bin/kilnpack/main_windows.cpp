@@ -1,7 +1,8 @@
 // kilnpack's entry point on Windows. `main` would receive the arguments in the ANSI code page, which
 // loses characters and "best-fit" maps others (a fullwidth quotation mark can become '"' and change how
 // the command line splits); `wmain` receives them as they were typed, in UTF-16.
-#include "program.hpp"
+#include <fernhollow-tools/kilnpack.hpp>
+
 #include "utf8.hpp"
 
 #include <span>

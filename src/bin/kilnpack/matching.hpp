@@ -1,7 +1,7 @@
 // Matching a command line against the converter's command: the values it yields, or why it cannot.
 #pragma once
 
-#include "options.hpp"
+#include <fernhollow-tools/options.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -39,6 +39,7 @@ struct CliError {
 
 std::string_view kind_name(CliErrorKind kind);
 // CliError { kind: InvalidValue, message: "..." }
+std::string to_string(const CliError& error);
 std::ostream& operator<<(std::ostream& out, const CliError& error);
 
 // args[0] is the program name; the texts move into Args.

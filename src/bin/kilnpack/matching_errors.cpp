@@ -54,9 +54,14 @@ std::string_view kind_name(CliErrorKind kind)
     return "CliErrorKind(?)";
 }
 
+std::string to_string(const CliError& error)
+{
+    return "CliError { kind: " + std::string{kind_name(error.kind)} + ", message: " + quoted_text(error.message) + " }";
+}
+
 std::ostream& operator<<(std::ostream& out, const CliError& error)
 {
-    return out << "CliError { kind: " << kind_name(error.kind) << ", message: " << quoted_text(error.message) << " }";
+    return out << to_string(error);
 }
 
 CliError invalid_value(std::string_view value, std::string_view argument, std::string_view reason)

@@ -2,7 +2,7 @@
 // help (shell completion, the man page), so that none of those can drift from the help.
 #pragma once
 
-#include "options.hpp"
+#include <fernhollow-tools/options.hpp>
 
 #include <string>
 #include <vector>

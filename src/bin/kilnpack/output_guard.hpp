@@ -3,8 +3,8 @@
 // identity before the engine is given it.
 #pragma once
 
-#include "errors.hpp"
-#include "options.hpp"
+#include <fernhollow-tools/errors.hpp>
+#include <fernhollow-tools/options.hpp>
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "program.hpp"
+#include <fernhollow-tools/kilnpack.hpp>
 
 #include "conversion.hpp"
 #include "escape.hpp"
@@ -8,6 +8,8 @@
 #include "report.hpp"
 #include "request_check.hpp"
 
+#include <optional>
+#include <string>
 #include <tuple>
 
 namespace kilnpack {
@@ -41,7 +43,7 @@ int reject(const std::string& message)
 
 }  // namespace
 
-int run_program(std::vector<std::string> arguments)
+int run_program(std::vector<std::string> arguments, const Convert& convert)
 {
     auto args = parse_args(std::move(arguments));
     if (!args) {
@@ -60,7 +62,23 @@ int run_program(std::vector<std::string> arguments)
         tell(report);
         return failure;
     }
-    return show(describe_request(*options));
+    if (auto converted = convert(*options); !converted) {
+        tell("error: " + describe_error(converted.error()) + "\n");
+        return failure;
+    }
+    return 0;
+}
+
+// The request is shown once it has passed everything, as the help and the version are: standard output
+// failing is the program's failure, not the conversion's.
+int run_program(std::vector<std::string> arguments)
+{
+    std::optional<std::string> request;
+    const int status = run_program(std::move(arguments), [&request](const fernhollow::KilnpackOptions& options) {
+        request = describe_request(options);
+        return std::expected<void, fernhollow::ToolError>{};
+    });
+    return request ? show(*request) : status;
 }
 
 }  // namespace kilnpack

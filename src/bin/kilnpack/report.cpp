@@ -43,9 +43,7 @@ std::string describe_error(const ToolError& error)
     if (const auto* output = std::get_if<ToolError::QpxWrite>(&error.value)) {
         return "cannot write output " + quoted_path(output->path) + ": " + fernhollow::escape_text(output->reason);
     }
-    std::ostringstream out;
-    out << error;
-    return out.str();
+    return fernhollow::to_string(error);
 }
 
 }  // namespace kilnpack

@@ -1,8 +1,8 @@
 // The conversion request and its errors as the kilnpack program shows them.
 #pragma once
 
-#include "errors.hpp"
-#include "options.hpp"
+#include <fernhollow-tools/errors.hpp>
+#include <fernhollow-tools/options.hpp>
 
 #include <string>
 

@@ -2,8 +2,8 @@
 // inputs without reading them and create, write or truncate nothing.
 #pragma once
 
-#include "errors.hpp"
-#include "options.hpp"
+#include <fernhollow-tools/errors.hpp>
+#include <fernhollow-tools/options.hpp>
 
 #include <vector>
 

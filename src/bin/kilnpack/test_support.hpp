@@ -8,7 +8,6 @@
 #include <expected>
 #include <filesystem>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,11 +21,7 @@ namespace kilnpack::tests {
 template <typename T, typename E>
 T expect_ok(std::expected<T, E> result, std::string_view expectation)
 {
-    if (!result) {
-        std::ostringstream message;
-        message << expectation << ": " << result.error();
-        FAIL(message.str());
-    }
+    if (!result) FAIL((std::string{expectation} + ": " + to_string(result.error())));
     return std::move(*result);
 }
 

@@ -1,4 +1,4 @@
-// The conversion request that the front end hands to the conversion engine.
+// The conversion request that the front end hands to the conversion engine. C++20.
 #pragma once
 
 #include <array>
@@ -9,6 +9,11 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include <version>
+
+#if defined(__cpp_lib_format)
+#include <format>
+#endif
 
 namespace fernhollow {
 
@@ -70,6 +75,20 @@ struct KilnpackOptions {
     std::filesystem::path output;
     ArchiveProfile profile = default_profile;
     std::uint32_t boot_landblock = default_boot_landblock;  // read only by the Boot profile
+
+    friend bool operator==(const KilnpackOptions&, const KilnpackOptions&) = default;
 };
 
 }  // namespace fernhollow
+
+#if defined(__cpp_lib_format)
+// std::format("{}", profile): the debug name, as operator<< writes it; a string's width and fill apply.
+template <>
+struct std::formatter<fernhollow::ArchiveProfile> : std::formatter<std::string_view> {
+    template <typename FormatContext>
+    auto format(fernhollow::ArchiveProfile profile, FormatContext& context) const
+    {
+        return std::formatter<std::string_view>::format(fernhollow::debug_name(profile), context);
+    }
+};
+#endif
