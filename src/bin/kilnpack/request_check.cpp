@@ -49,11 +49,11 @@ std::vector<ToolError> find_unusable_files(const fernhollow::KilnpackOptions& op
     std::vector<ToolError> problems;
     for (const auto& input : options.inputs) {
         if (auto why = unreadable_reason(input.path)) {
-            problems.push_back(ToolError{ToolError::DatOpen{input.path, std::move(*why)}});
+            problems.emplace_back(ToolError::DatOpen{input.path, std::move(*why)});
         }
     }
     if (auto why = unwritable_reason(options.output)) {
-        problems.push_back(ToolError{ToolError::QpxWrite{options.output, std::move(*why)}});
+        problems.emplace_back(ToolError::QpxWrite{options.output, std::move(*why)});
     }
     return problems;
 }
