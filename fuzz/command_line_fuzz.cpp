@@ -33,6 +33,23 @@ bool safe_to_show(std::string_view message)
     return no_controls && !fernhollow::find_invalid_utf8(message);
 }
 
+// The styled parts lie inside the message, in order, apart; coloured, the message gains only the SGR
+// sequences around them, so its escape bytes are all the styles' own.
+bool colours_only_around(const kilnpack::CliError& error)
+{
+    std::size_t end = 0;
+    std::string expected;
+    for (const auto& span : error.styles) {
+        if (span.offset < end || span.length == 0 || span.offset + span.length > error.message.size()) return false;
+        expected.append(error.message, end, span.offset - end).append(kilnpack::sgr_start(span.style));
+        expected.append(error.message, span.offset, span.length).append(kilnpack::sgr_reset);
+        end = span.offset + span.length;
+    }
+    expected.append(error.message, end);
+    return kilnpack::rendered(kilnpack::styled_message(error), true) == expected &&
+           kilnpack::rendered(kilnpack::styled_message(error), false) == error.message;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -41,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!args) {
         fuzz_check(!args.error().message.empty());
         fuzz_check(safe_to_show(args.error().message));
+        fuzz_check(colours_only_around(args.error()));
         return 0;
     }
     fuzz_check(args->paths.size() >= 2);

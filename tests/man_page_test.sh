@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # kilnpack's man page as groff renders it: the sections people look for, the profile values as a list,
-# each option's default, the three exit statuses, and nothing groff warns about. Then the page of a
+# each option's default, the three exit statuses, the colour variables, and nothing groff warns about. Then the page of a
 # made-up command whose texts roff would otherwise read as its own syntax: each comes out as written.
 # Usage: man_page_test.sh <kilnpack.1> <oddtool.1>
 set -euo pipefail
@@ -29,7 +29,7 @@ entry() {
 
 shown=$(render "$page")
 
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' EXAMPLES; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS 'EXIT STATUS' ENVIRONMENT EXAMPLES; do
     grep -qx "$section" <<<"$shown" || fail "no section $section"
 done
 for value in pruned full micro boot; do
@@ -40,6 +40,9 @@ for status in 0 1 2; do
     grep -qE "^ +$status +[A-Z]" <<<"$shown" || fail "exit status $status is not described"
 done
 grep -qE '^ +kilnpack portal\.dat portal\.qpx$' <<<"$shown" || fail "no example"
+for variable in NO_COLOR CLICOLOR_FORCE CLICOLOR TERM; do
+    [[ -n $(entry "$shown" "$variable") ]] || fail "the environment variable $variable is not described"
+done
 grep -qE '^ +--profile PROFILE$' <<<"$shown" || fail "options are not written as typed"
 
 # Each option with its default, as the help shows them; none where the help shows none.

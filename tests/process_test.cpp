@@ -276,3 +276,84 @@ TEST_CASE("kilnpack: output that cannot be written is a failure, exit 1")
         }
     }
 }
+
+namespace {
+
+// The text without SGR sequences.
+std::string without_sgr(std::string text)
+{
+    for (auto at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at)) {
+        text.erase(at, text.find('m', at) + 1 - at);
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_CASE("kilnpack: colour where a person reads, as the environment says, and the same bytes as ever elsewhere")
+{
+    using kilnpack::tests::Environment;
+    const Argv mistyped{"--pofile", "a", "b"};
+    const auto plain = kilnpack_with(mistyped);
+    const std::string coloured_error =
+        "\x1b[1;31merror:\x1b[0m unexpected argument \x1b[33m\"--pofile\"\x1b[0m found\n\n"
+        "  tip: a similar argument exists: \x1b[32m'--profile'\x1b[0m\n"
+        "  tip: to pass '--pofile' as a value, use \x1b[32m'-- --pofile'\x1b[0m\n\n"
+        "\x1b[1;4mUsage:\x1b[0m kilnpack [OPTIONS] <[NAMESPACE=]DAT ... QPX>...\n\n"
+        "For more information, try '--help'.\n";
+    CHECK(plain.err == without_sgr(coloured_error));
+
+    // Into a file or a pipe: plain, unless forced.
+    struct Row {
+        Environment environment;
+        bool coloured;
+    };
+    const std::vector<Row> into_a_file{
+        {{}, false},
+        {{{"TERM", "xterm-256color"}}, false},
+        {{{"CLICOLOR_FORCE", "1"}}, true},
+        {{{"CLICOLOR_FORCE", "0"}}, false},
+        {{{"CLICOLOR_FORCE", "1"}, {"NO_COLOR", "1"}}, false},
+    };
+    for (const auto& row : into_a_file) {
+        CAPTURE(row.environment.size());
+        const auto result =
+            run_process(KILNPACK_EXECUTABLE, mistyped, StandardOutput::Captured, "kilnpack", row.environment);
+        CHECK(result.exit_status == usage_error);
+        CHECK(result.err == (row.coloured ? coloured_error : plain.err));
+    }
+    const auto forced_help =
+        run_process(KILNPACK_EXECUTABLE, {"--help"}, StandardOutput::Captured, "kilnpack", {{"CLICOLOR_FORCE", "1"}});
+    CHECK(forced_help.out.find("\n\x1b[1;4mUsage:\x1b[0m kilnpack [OPTIONS]") != std::string::npos);
+    CHECK(without_sgr(forced_help.out) == help_invoked_as("kilnpack"));
+    CHECK(kilnpack_with({"--version"}).out ==
+          run_process(KILNPACK_EXECUTABLE, {"--version"}, StandardOutput::Captured, {}, {{"CLICOLOR_FORCE", "1"}})
+              .out);  // the version stays plain
+
+    if (!this_platform.pseudo_terminals) return;
+    // On a terminal: coloured when TERM names one, plain when the environment says so.
+    const std::vector<Row> on_a_terminal{
+        {{{"TERM", "xterm-256color"}}, true},
+        {{{"TERM", "xterm-256color"}, {"NO_COLOR", "1"}}, false},
+        {{{"TERM", "xterm-256color"}, {"CLICOLOR", "0"}}, false},
+        {{{"TERM", "dumb"}}, false},
+        {{}, false},  // no TERM: no terminal that is known
+    };
+    for (const auto& row : on_a_terminal) {
+        CAPTURE(row.environment.size());
+        const auto error =
+            run_process(KILNPACK_EXECUTABLE, mistyped, StandardOutput::Terminal, "kilnpack", row.environment);
+        CHECK(error.exit_status == usage_error);
+        CHECK(error.err == (row.coloured ? coloured_error : plain.err));
+        const auto help =
+            run_process(KILNPACK_EXECUTABLE, {"--help"}, StandardOutput::Terminal, "kilnpack", row.environment);
+        CHECK(help.exit_status == 0);
+        CHECK(without_sgr(help.out) == help_invoked_as("kilnpack"));
+        CHECK((help.out.find("\x1b[1m-h, --help\x1b[0m") != std::string::npos) == row.coloured);
+    }
+    const ScratchFolder scratch;
+    scratch.file("a.dat");
+    const auto request = run_process(KILNPACK_EXECUTABLE, {"a.dat", "b.qpx"}, StandardOutput::Terminal, "kilnpack",
+                                     {{"TERM", "xterm-256color"}});
+    CHECK(request.out == kilnpack_with({"a.dat", "b.qpx"}).out);  // the request stays plain
+}

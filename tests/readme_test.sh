@@ -5,6 +5,7 @@
 set -euo pipefail
 readme=$(realpath "$1")
 export PATH="$(realpath "$2"):$PATH"
+unset CLICOLOR_FORCE  # the session shows plain text; only a forced colour would reach a file
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kilnpack::tests {
@@ -17,18 +18,29 @@ enum class StandardOutput {
     Captured,  // into ProcessResult::out
     Refusing,  // a stream that refuses every write: a full device, or a pipe nobody reads
     Closed,    // no stream at all
+    Terminal,  // a terminal (a pseudo-terminal, raw), and standard error another; both captured (POSIX only)
 };
 
+// Variables set in the program's environment, by name.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 // argv[0] is `program`, or `name` where one is given; `args` follow, UTF-8 (on Windows also an unpaired
-// surrogate's three bytes). Standard input is empty; standard error is captured.
+// surrogate's three bytes). Standard input is empty; standard error is captured. The environment is this
+// process's, but for the variables that decide colour (NO_COLOR, CLICOLOR_FORCE, CLICOLOR, TERM), which
+// are unset unless `environment` sets them, as it may any other.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
-                          StandardOutput output = StandardOutput::Captured, const std::string& name = {});
+                          StandardOutput output = StandardOutput::Captured, const std::string& name = {},
+                          const Environment& environment = {});
+
+// The variables run_process leaves unset unless asked.
+inline const std::vector<std::string> colour_variable_names{"NO_COLOR", "CLICOLOR_FORCE", "CLICOLOR", "TERM"};
 
 // Where the expected behaviour differs between platforms, stated by each platform's file, not asked of
 // the code under test.
 struct PlatformFacts {
     bool arguments_are_bytes;     // any bytes reach the program (POSIX); else UTF-16 (Windows)
     bool file_names_ignore_case;  // A.DAT is a.dat (Windows)
+    bool pseudo_terminals;        // run_process can put the program on a terminal (POSIX)
 };
 extern const PlatformFacts this_platform;
 

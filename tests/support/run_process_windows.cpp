@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cwchar>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -14,7 +16,8 @@
 
 namespace kilnpack::tests {
 
-const PlatformFacts this_platform{.arguments_are_bytes = false, .file_names_ignore_case = true};
+const PlatformFacts this_platform{
+    .arguments_are_bytes = false, .file_names_ignore_case = true, .pseudo_terminals = false};
 
 namespace {
 
@@ -77,11 +80,34 @@ private:
     HANDLE handle_ = INVALID_HANDLE_VALUE;
 };
 
+// This process's environment without the colour variables, then `environment`: a block of
+// NAME=value texts, each ended by a null, and a null after the last. Names ignore case on Windows.
+std::wstring child_environment(const Environment& environment)
+{
+    std::wstring block;
+    wchar_t* const inherited = ::GetEnvironmentStringsW();
+    for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+        const std::wstring_view variable{entry};
+        const auto name = fernhollow::utf8_from_wide(variable.substr(0, variable.find(L'=', 1)));
+        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        const bool colour = std::ranges::any_of(colour_variable_names, [&](const std::string& unset) {
+            return std::ranges::equal(name, unset, [&](char a, char b) { return upper(a) == upper(b); });
+        });
+        if (!colour) block.append(variable).push_back(L'\0');
+    }
+    ::FreeEnvironmentStringsW(inherited);
+    for (const auto& [name, value] : environment)
+        block.append(fernhollow::wide_from_utf8(name + "=" + value)).push_back(L'\0');
+    block.push_back(L'\0');
+    return block;
+}
+
 }  // namespace
 
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args, StandardOutput output,
-                          const std::string& name)
+                          const std::string& name, const Environment& environment)
 {
+    if (output == StandardOutput::Terminal) throw std::invalid_argument("run_process: no terminal on Windows");
     CaptureFile out;
     CaptureFile err;
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -111,8 +137,10 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     std::wstring command_line = quoted(fernhollow::wide_from_utf8(name.empty() ? program : name));
     for (const auto& arg : args) command_line += L" " + quoted(fernhollow::wide_from_utf8(arg));
     PROCESS_INFORMATION process{};
-    const bool started = ::CreateProcessW(fernhollow::wide_from_utf8(program).c_str(), command_line.data(), nullptr,
-                                          nullptr, TRUE, 0, nullptr, nullptr, &startup, &process) != 0;
+    auto environment_block = child_environment(environment);
+    const bool started =
+        ::CreateProcessW(fernhollow::wide_from_utf8(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                         CREATE_UNICODE_ENVIRONMENT, environment_block.data(), nullptr, &startup, &process) != 0;
     ::CloseHandle(nothing);
     if (refusing != nullptr) ::CloseHandle(refusing);
     check(started, "CreateProcessW");

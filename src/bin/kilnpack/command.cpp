@@ -13,6 +13,7 @@
 //   take the next argument as the value.
 #include "matching.hpp"
 
+#include "colour.hpp"
 #include "landblock.hpp"
 #include "matching_errors.hpp"
 #include "outline.hpp"
@@ -75,16 +76,18 @@ std::string argument_display(const CLI::Option& option)
     return option.get_type_name().empty() ? names : names + " " + value;  // flags take no value
 }
 
-std::string usage_line(const CLI::App& command, std::string_view name)
+// "Usage: <name> [OPTIONS] <[NAMESPACE=]DAT ... QPX>...", with the program's name as invoked.
+StyledText usage_line(const CLI::App& command, std::string_view name)
 {
-    std::string usage = "Usage: " + std::string{name} + " [OPTIONS]";
+    std::string arguments = "[OPTIONS]";
     for (const auto* positional : command.get_options([](const CLI::Option* o) { return o->get_positional(); })) {
-        usage += " " + argument_display(*positional);
+        arguments += " " + argument_display(*positional);
     }
-    return usage;
+    return usage_text(name, arguments);
 }
 
-// Plain text, one block per argument with its help indented beneath it, never wrapped.
+// Plain text, one block per argument with its help indented beneath it, never wrapped; its headings and
+// the arguments' names marked for a terminal's colour.
 class HelpFormatter final : public CLI::Formatter {
 public:
     void add_possible_values(const CLI::Option* option, std::vector<fernhollow::ProfileValue> values)
@@ -98,48 +101,38 @@ public:
         return values == possible_values_.end() ? std::vector<fernhollow::ProfileValue>{} : values->second;
     }
 
+    // The help with `name` in its usage line: the program as invoked, or the command's own name.
+    StyledText styled_help(const CLI::App& app, std::string_view name) const
+    {
+        StyledText help;
+        help.append(app.get_description() + "\n\n").append(usage_line(app, name)).append("\n");
+        append_group(help, "Arguments:", app.get_options([](const CLI::Option* o) { return o->get_positional(); }));
+        append_group(help, "Options:", app.get_options([](const CLI::Option* o) { return o->nonpositional(); }));
+        return help;
+    }
+
     std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode /*mode*/) const override
     {
-        return make_description(app) + "\n" + make_usage(app, std::move(name)) + make_positionals(app) +
-               make_group("Options", false, app->get_options([](const CLI::Option* o) { return o->nonpositional(); }));
+        return styled_help(*app, name).text;
     }
 
-    std::string make_description(const CLI::App* app) const override { return app->get_description() + "\n"; }
-
-    std::string make_usage(const CLI::App* app, std::string name) const override
+private:
+    void append_group(StyledText& help, std::string_view heading, const std::vector<const CLI::Option*>& options) const
     {
-        return usage_line(*app, name) + "\n";
+        help.append("\n").append(TextStyle::Heading, heading).append("\n");
+        for (const auto* option : options) {
+            const bool has_short = !option->get_snames().empty() || option->get_positional();
+            help.append(option == options.front() ? "" : "\n")
+                .append(has_short ? "  " : "      ")
+                .append(TextStyle::ArgumentName, argument_display(*option))
+                .append("\n" + description(*option));
+        }
     }
 
-    std::string make_positionals(const CLI::App* app) const override
+    std::string description(const CLI::Option& option) const
     {
-        return make_group("Arguments", true,
-                          app->get_options([](const CLI::Option* o) { return o->get_positional(); }));
-    }
-
-    std::string make_group(std::string group, bool is_positional, std::vector<const CLI::Option*> opts) const override
-    {
-        std::string out = "\n" + group + ":\n";
-        for (const auto* option : opts)
-            out += (option == opts.front() ? "" : "\n") + make_option(option, is_positional);
-        return out;
-    }
-
-    std::string make_option(const CLI::Option* option, bool is_positional) const override
-    {
-        return make_option_name(option, is_positional) + "\n" + make_option_desc(option);
-    }
-
-    std::string make_option_name(const CLI::Option* option, bool /*is_positional*/) const override
-    {
-        const bool has_short = !option->get_snames().empty() || option->get_positional();
-        return (has_short ? "  " : "      ") + argument_display(*option);
-    }
-
-    std::string make_option_desc(const CLI::Option* option) const override
-    {
-        std::string out = indent + option->get_description() + "\n";
-        if (const auto values = possible_values_.find(option); values != possible_values_.end()) {
+        std::string out = indent + option.get_description() + "\n";
+        if (const auto values = possible_values_.find(&option); values != possible_values_.end()) {
             out += "\n" + indent + "Possible values:\n";
             for (const auto& value : values->second) {
                 out += indent + "- " + std::string{value.name};
@@ -147,11 +140,10 @@ public:
                 out += "\n";
             }
         }
-        if (!option->get_default_str().empty()) out += "\n" + indent + "[default: " + option->get_default_str() + "]\n";
+        if (!option.get_default_str().empty()) out += "\n" + indent + "[default: " + option.get_default_str() + "]\n";
         return out;
     }
 
-private:
     static inline const std::string indent = "          ";
     std::map<const CLI::Option*, std::vector<fernhollow::ProfileValue>> possible_values_;
 };
@@ -163,7 +155,6 @@ public:
     {
         app.allow_windows_style_options(false);  // "/dir/portal.dat" is a path on every platform
         app.set_help_flag();                     // declared again below, so that help and version come last
-        auto formatter = std::make_shared<HelpFormatter>();
 
         // Each argument keeps every value given to it, however many: read_args judges them.
         constexpr auto keep_all = CLI::MultiOptionPolicy::TakeAll;
@@ -187,17 +178,15 @@ public:
 
         app.set_help_flag("-h,--help", "Print this help message and exit");
         app.set_version_flag("-V,--version", version_line(), "Display program version information and exit");
-        app.formatter(std::move(formatter));
+        app.formatter(formatter);
     }
 
     // The help with `name` in its usage line: the program as invoked, or the command's own name.
     // (App::help would put its own name in front of a name given to it.)
-    std::string long_help(std::string name) const
-    {
-        return app.get_formatter()->make_help(&app, std::move(name), CLI::AppFormatMode::Normal);
-    }
+    StyledText long_help(std::string_view name) const { return formatter->styled_help(app, name); }
 
     CLI::App app{std::string{command_about}, std::string{command_name}};
+    std::shared_ptr<HelpFormatter> formatter = std::make_shared<HelpFormatter>();
     CLI::Option* paths = nullptr;
     CLI::Option* profile = nullptr;
     CLI::Option* landblock = nullptr;
@@ -322,7 +311,10 @@ std::expected<Args, CliError> read_args(const Command& command)
 CliError stopped_matching(const Command& command, const CLI::ParseError& error, const std::string& last_argument,
                           const std::string& program)
 {
-    if (command.app.get_help_ptr()->count() > 0) return {CliErrorKind::DisplayHelp, command.long_help(program)};
+    if (command.app.get_help_ptr()->count() > 0) {
+        auto help = command.long_help(program);
+        return {CliErrorKind::DisplayHelp, std::move(help.text), std::move(help.spans)};
+    }
     if (command.app.get_version_ptr()->count() > 0) return {CliErrorKind::DisplayVersion, version_line()};
     auto unknown = command.app.remaining();
     std::erase(unknown, "--");  // CLI11 files the end-of-options marker there too
@@ -367,26 +359,28 @@ std::expected<Args, CliError> parse_args(std::vector<std::string> args)
 std::string render_long_help()
 {
     const Command command;
-    return command.long_help(command.app.get_name());
+    return command.long_help(command.app.get_name()).text;
 }
 
 CommandOutline outline_command()
 {
     const Command command;
-    const auto& formatter = dynamic_cast<const HelpFormatter&>(*command.app.get_formatter());
     CommandOutline outline{.about = command.app.get_description(), .version_line = version_line(), .arguments = {}};
     for (const auto* option : command.app.get_options()) {
         ArgumentOutline argument{.names = {},
                                  .value_name = option->get_type_name(),
                                  .help = option->get_description(),
                                  .default_value = option->get_default_str(),
-                                 .possible_values = formatter.possible_values(option),
+                                 .possible_values = command.formatter->possible_values(option),
                                  .many_values = option->get_items_expected_max() > 1,
                                  .ends_command =
                                      option == command.app.get_help_ptr() || option == command.app.get_version_ptr()};
         for (const auto& name : option->get_snames()) argument.names.push_back("-" + name);
         for (const auto& name : option->get_lnames()) argument.names.push_back("--" + name);
         outline.arguments.push_back(std::move(argument));
+    }
+    for (const auto& variable : colour_variables()) {
+        outline.environment.push_back({std::string{variable.name}, std::string{variable.meaning}});
     }
     return outline;
 }

@@ -123,6 +123,13 @@ std::string man_page(const CommandOutline& outline, std::string_view program)
                  "inputs. The reason is on standard error; nothing is printed on standard output.") +
             "\n";
 
+    if (!outline.environment.empty()) {
+        page += ".SH ENVIRONMENT\n";
+        for (const auto& variable : outline.environment) {
+            page += ".TP\n" + bold(variable.name) + "\n" + roff(variable.meaning) + "\n";
+        }
+    }
+
     page += ".SH EXAMPLES\n" +
             example("One archive, the default profile:", std::string{program} + " portal.dat portal.qpx") +
             example("Two archives under explicit namespaces:",

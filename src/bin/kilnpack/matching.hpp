@@ -1,6 +1,8 @@
 // Matching a command line against the converter's command: the values it yields, or why it cannot.
 #pragma once
 
+#include "styled_text.hpp"
+
 #include <fernhollow-tools/options.hpp>
 
 #include <cstdint>
@@ -35,7 +37,16 @@ enum class CliErrorKind {
 struct CliError {
     CliErrorKind kind;
     std::string message;  // the full text a user is shown, without "error: "
+    // The parts of message that a terminal shows in colour. The {} lets {kind, message} leave it out without
+    // a missing-initializer warning.
+    std::vector<StyledSpan> styles{};  // NOLINT(readability-redundant-member-init)
 };
+
+// The message with its styles, as a terminal shows it.
+inline StyledText styled_message(const CliError& error)
+{
+    return StyledText{}.append(error.message, error.styles);
+}
 
 std::string_view kind_name(CliErrorKind kind);
 // CliError { kind: InvalidValue, message: "..." }

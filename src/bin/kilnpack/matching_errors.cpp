@@ -18,21 +18,39 @@ std::string quoted_argument(std::string_view argument)
     return "'" + std::string{argument} + "'";
 }
 
-std::string similar_exists(std::string_view what, std::string_view suggestion)
+CliError error_of(CliErrorKind kind, StyledText text)
 {
-    return "a similar " + std::string{what} + " exists: " + quoted_argument(suggestion);
+    return {kind, std::move(text.text), std::move(text.spans)};
+}
+
+// One line of advice: a similar name, or how to type the argument; its suggestion in its own colour.
+struct Tip {
+    std::string text;
+    std::string suggestion;
+};
+
+Tip similar_exists(std::string_view what, std::string_view suggestion)
+{
+    return {"a similar " + std::string{what} + " exists: ", quoted_argument(suggestion)};
 }
 
 // Tips follow the message after a blank line, one to a line.
-std::string with_tips(std::string message, const std::vector<std::string>& tips)
+StyledText with_tips(StyledText message, const std::vector<Tip>& tips)
 {
-    for (const auto& text : tips) message += (&text == &tips.front() ? "\n\n  tip: " : "\n  tip: ") + text;
+    for (const auto& tip : tips) {
+        message.append(&tip == &tips.front() ? "\n\n  tip: " : "\n  tip: ")
+            .append(tip.text)
+            .append(TextStyle::Suggestion, tip.suggestion);
+    }
     return message;
 }
 
-std::string invalid_value_message(std::string_view value, std::string_view argument)
+StyledText invalid_value_message(std::string_view value, std::string_view argument)
 {
-    return "invalid value " + quoted_text(value) + " for " + quoted_argument(argument);
+    return StyledText{}
+        .append("invalid value ")
+        .append(TextStyle::Offending, quoted_text(value))
+        .append(" for " + quoted_argument(argument));
 }
 
 }  // namespace
@@ -66,72 +84,93 @@ std::ostream& operator<<(std::ostream& out, const CliError& error)
 
 CliError invalid_value(std::string_view value, std::string_view argument, std::string_view reason)
 {
-    return {CliErrorKind::InvalidValue, invalid_value_message(value, argument) + ": " + std::string{reason}};
+    return error_of(CliErrorKind::InvalidValue, invalid_value_message(value, argument).append(": ").append(reason));
 }
 
 CliError invalid_choice(std::string_view value, std::string_view argument, std::span<const std::string_view> choices)
 {
-    std::string message = invalid_value_message(value, argument) + "\n  [possible values: ";
-    for (const auto& choice : choices) message += std::string{choice} + (&choice == &choices.back() ? "]" : ", ");
-    std::vector<std::string> tips;
+    auto message = invalid_value_message(value, argument).append("\n  [possible values: ");
+    for (const auto& choice : choices) message.append(choice).append(&choice == &choices.back() ? "]" : ", ");
+    std::vector<Tip> tips;
     if (const auto similar = closest_match(value, choices)) tips.push_back(similar_exists("value", *similar));
-    return {CliErrorKind::InvalidValue, with_tips(std::move(message), tips)};
+    return error_of(CliErrorKind::InvalidValue, with_tips(std::move(message), tips));
 }
 
 CliError unknown_argument(std::string_view argument, std::span<const std::string_view> options)
 {
-    std::vector<std::string> tips;
+    std::vector<Tip> tips;
     const auto name = argument.substr(0, argument.find('='));
     if (const auto similar = closest_match(name, options)) tips.push_back(similar_exists("argument", *similar));
     // A file name may begin with "-" too; "--" ends the options.
     if (argument.starts_with('-')) {
         const auto shown = fernhollow::escape_text(argument);
-        tips.push_back("to pass " + quoted_argument(shown) + " as a value, use " + quoted_argument("-- " + shown));
+        tips.push_back({"to pass " + quoted_argument(shown) + " as a value, use ", quoted_argument("-- " + shown)});
     }
-    return {CliErrorKind::UnknownArgument, with_tips("unexpected argument " + quoted_text(argument) + " found", tips)};
+    auto message = StyledText{}
+                       .append("unexpected argument ")
+                       .append(TextStyle::Offending, quoted_text(argument))
+                       .append(" found");
+    return error_of(CliErrorKind::UnknownArgument, with_tips(std::move(message), tips));
 }
 
 CliError too_few_values(std::string_view argument, std::size_t least, std::size_t given)
 {
-    return {CliErrorKind::TooFewValues, "at least " + std::to_string(least) + " values required by " +
-                                            quoted_argument(argument) + " (the inputs, then the output), but only " +
-                                            std::to_string(given) + " was provided"};
+    return error_of(CliErrorKind::TooFewValues,
+                    StyledText{}
+                        .append("at least " + std::to_string(least) + " values required by ")
+                        .append(TextStyle::Offending, quoted_argument(argument))
+                        .append(" (the inputs, then the output), but only " + std::to_string(given) + " was provided"));
 }
 
 CliError repeated_argument(std::string_view argument)
 {
-    return {CliErrorKind::RepeatedArgument,
-            "the argument " + quoted_argument(argument) + " cannot be used multiple times"};
+    return error_of(CliErrorKind::RepeatedArgument, StyledText{}
+                                                        .append("the argument ")
+                                                        .append(TextStyle::Offending, quoted_argument(argument))
+                                                        .append(" cannot be used multiple times"));
 }
 
 CliError missing_value(std::string_view argument)
 {
-    return {CliErrorKind::MissingValue,
-            "a value is required for " + quoted_argument(argument) + " but none was supplied"};
+    return error_of(CliErrorKind::MissingValue, StyledText{}
+                                                    .append("a value is required for ")
+                                                    .append(TextStyle::Offending, quoted_argument(argument))
+                                                    .append(" but none was supplied"));
 }
 
 CliError missing_argument(std::string_view argument)
 {
-    return {CliErrorKind::MissingRequiredArgument,
-            "the following required argument was not provided: " + std::string{argument}};
+    return error_of(CliErrorKind::MissingRequiredArgument,
+                    StyledText{}
+                        .append("the following required argument was not provided: ")
+                        .append(TextStyle::Offending, argument));
 }
 
 std::optional<CliError> find_argument_not_utf8(const std::vector<std::string>& args)
 {
     for (std::size_t position = 1; position < args.size(); ++position) {
         if (const auto offset = fernhollow::find_invalid_utf8(args[position])) {
-            return CliError{CliErrorKind::InvalidUtf8, "invalid UTF-8 in argument " + std::to_string(position) +
-                                                           " at byte " + std::to_string(*offset) + ": " +
-                                                           quoted_text(args[position])};
+            return error_of(CliErrorKind::InvalidUtf8,
+                            StyledText{}
+                                .append("invalid UTF-8 in argument " + std::to_string(position) + " at byte " +
+                                        std::to_string(*offset) + ": ")
+                                .append(TextStyle::Offending, quoted_text(args[position])));
         }
     }
     return std::nullopt;
 }
 
-CliError with_usage(CliError error, std::string_view usage)
+CliError with_usage(CliError error, const StyledText& usage)
 {
-    error.message += "\n\n" + std::string{usage};
-    return error;
+    auto message = StyledText{std::move(error.message), std::move(error.styles)}.append("\n\n").append(usage);
+    return error_of(error.kind, std::move(message));
+}
+
+StyledText usage_text(std::string_view program, std::string_view arguments)
+{
+    return StyledText{}
+        .append(TextStyle::Heading, "Usage:")
+        .append(" " + std::string{program} + " " + std::string{arguments});
 }
 
 std::string invoked_name(const std::vector<std::string>& args)

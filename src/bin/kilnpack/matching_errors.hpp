@@ -3,6 +3,7 @@
 #pragma once
 
 #include "matching.hpp"
+#include "styled_text.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -26,8 +27,11 @@ CliError missing_argument(std::string_view argument);
 // The first argument after the program's name that is not UTF-8, where it stops being UTF-8.
 std::optional<CliError> find_argument_not_utf8(const std::vector<std::string>& args);
 
+// "Usage: <program> <arguments>", as the help and every rejected command line show it.
+StyledText usage_text(std::string_view program, std::string_view arguments);
+
 // Every rejected command line ends with the usage line.
-CliError with_usage(CliError error, std::string_view usage);
+CliError with_usage(CliError error, const StyledText& usage);
 
 // The name a usage line shows: the program as invoked (args[0]), without its directory or a Windows
 // ".exe", escaped; "kilnpack" when it has none.

@@ -22,10 +22,17 @@ struct ArgumentOutline {
     bool takes_value() const { return !value_name.empty(); }
 };
 
+// A variable of the environment that the command reads, and what it does.
+struct EnvironmentOutline {
+    std::string name;
+    std::string meaning;
+};
+
 struct CommandOutline {
     std::string about;
-    std::string version_line;                // "fernhollow-tools 0.1.0"
-    std::vector<ArgumentOutline> arguments;  // in the help's order: positional, options, help, version
+    std::string version_line;                       // "fernhollow-tools 0.1.0"
+    std::vector<ArgumentOutline> arguments;         // in the help's order: positional, options, help, version
+    std::vector<EnvironmentOutline> environment{};  // NOLINT(readability-redundant-member-init): may be left out
 };
 
 CommandOutline outline_command();

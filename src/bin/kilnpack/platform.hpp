@@ -21,4 +21,12 @@ std::error_code write(Stream stream, std::string_view text);
 // Whether file names match whatever the case of their ASCII letters (Windows: A.DAT is a.dat).
 bool file_names_ignore_case();
 
+// Whether a terminal shows the stream, in ANSI colour: on POSIX systems a terminal; on Windows a console
+// that takes virtual-terminal sequences, which this switches on for the stream (a console that refuses
+// them is no such terminal).
+bool shows_colour(Stream stream);
+
+// Whether a terminal is to be expected without TERM: Windows consoles set none; POSIX terminals do.
+bool terminals_set_no_term();
+
 }  // namespace kilnpack::platform

@@ -33,4 +33,14 @@ bool file_names_ignore_case()
     return false;
 }
 
+bool shows_colour(Stream stream)
+{
+    return ::isatty(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+bool terminals_set_no_term()
+{
+    return false;
+}
+
 }  // namespace kilnpack::platform

@@ -29,6 +29,11 @@ std::error_code write_all(std::basic_string_view<Char> text, WriteSome write_som
     return {};
 }
 
+HANDLE standard_handle(Stream stream)
+{
+    return ::GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
 }  // namespace
 
 std::error_code open_for_reading(const std::filesystem::path& path)
@@ -43,7 +48,7 @@ std::error_code open_for_reading(const std::filesystem::path& path)
 
 std::error_code write(Stream stream, std::string_view text)
 {
-    const HANDLE handle = ::GetStdHandle(stream == Stream::Output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    const HANDLE handle = standard_handle(stream);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {ERROR_INVALID_HANDLE, std::system_category()};
     DWORD mode = 0;
     if (::GetConsoleMode(handle, &mode) != 0) {
@@ -59,6 +64,20 @@ std::error_code write(Stream stream, std::string_view text)
 }
 
 bool file_names_ignore_case()
+{
+    return true;
+}
+
+bool shows_colour(Stream stream)
+{
+    const HANDLE handle = standard_handle(stream);
+    DWORD mode = 0;
+    if (::GetConsoleMode(handle, &mode) == 0) return false;  // a pipe or a file
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+bool terminals_set_no_term()
 {
     return true;
 }

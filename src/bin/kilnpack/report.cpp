@@ -34,16 +34,21 @@ std::string describe_request(const fernhollow::KilnpackOptions& options)
     return out.str();
 }
 
-std::string describe_error(const ToolError& error)
+StyledText describe_error(const ToolError& error)
 {
-    if (const auto* rejected = std::get_if<ToolError::Validation>(&error.value)) return rejected->message;
+    StyledText text;
+    if (const auto* rejected = std::get_if<ToolError::Validation>(&error.value)) return text.append(rejected->message);
     if (const auto* input = std::get_if<ToolError::DatOpen>(&error.value)) {
-        return "cannot read input " + quoted_path(input->path) + ": " + fernhollow::escape_text(input->reason);
+        return text.append("cannot read input ")
+            .append(TextStyle::Offending, quoted_path(input->path))
+            .append(": " + fernhollow::escape_text(input->reason));
     }
     if (const auto* output = std::get_if<ToolError::QpxWrite>(&error.value)) {
-        return "cannot write output " + quoted_path(output->path) + ": " + fernhollow::escape_text(output->reason);
+        return text.append("cannot write output ")
+            .append(TextStyle::Offending, quoted_path(output->path))
+            .append(": " + fernhollow::escape_text(output->reason));
     }
-    return fernhollow::to_string(error);
+    return text.append(fernhollow::to_string(error));
 }
 
 }  // namespace kilnpack

@@ -33,5 +33,11 @@ TEST_CASE("describe_error: what could not be read or written and why, escaped, o
          R"(cannot write output "out/x.qpx": a reason\r\nover two lines)"},
         {ToolError{ToolError::AssetDerivation{"no mesh"}}, R"(AssetDerivation("no mesh"))"},
     };
-    for (const auto& [error, shown] : table) CHECK(kilnpack::describe_error(error) == shown);
+    for (const auto& [error, shown] : table) CHECK(kilnpack::describe_error(error).text == shown);
+
+    // The file that could not be read or written is the offending text.
+    const auto described = kilnpack::describe_error(table[1].first);
+    REQUIRE(described.spans.size() == 1);
+    CHECK(described.text.substr(described.spans[0].offset, described.spans[0].length) == R"("bad\u{1b}[2J\".dat")");
+    CHECK(described.spans[0].style == kilnpack::TextStyle::Offending);
 }
