@@ -96,8 +96,9 @@ std::wstring child_environment(const Environment& environment)
         if (!colour) block.append(variable).push_back(L'\0');
     }
     ::FreeEnvironmentStringsW(inherited);
-    for (const auto& [name, value] : environment)
-        block.append(fernhollow::wide_from_utf8(name + "=" + value)).push_back(L'\0');
+    for (const auto& [name, value] : environment) {
+        block.append(fernhollow::wide_from_utf8(std::string{name}.append("=").append(value))).push_back(L'\0');
+    }
     block.push_back(L'\0');
     return block;
 }
