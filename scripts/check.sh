@@ -40,26 +40,25 @@ stage "reproducible: the packages again from a second clone, byte for byte"
 bash tests/package/check_reproducible.sh .
 
 stage "analysis: clang-tidy-19 over the clang build, and the Windows-only files over the Windows build"
-# tidy <build> <product sources> <test sources> [clang-tidy arguments], each a regex: the product's sources
-# with every check of .clang-tidy and the static analyzer; the test code (tests, their support, fuzz
-# targets, benchmarks) with the checks that find faults (bugprone, performance). doctest's expansions
-# and the test support make that code costly to analyse, and give the analyzer's path exploration and the
-# style checks little to find.
+# tidy <build> <product sources> <test support> [clang-tidy arguments], each a regex: the product's sources
+# with every check of .clang-tidy and the static analyzer; the code that serves the tests (their support,
+# the fuzz targets, the benchmarks) with the checks that find faults (bugprone, performance). The doctest
+# files themselves are left to the compilers' warnings, errors in every build: doctest's expansions make
+# each costly to analyse and give clang-tidy little to find.
 tidy() {
-    local build=$1 product=$2 test_code=$3
+    local build=$1 product=$2 support=$3
     shift 3
     run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" "$@" "^$(pwd)/$product" >build/clang-tidy.log 2>&1 &&
         run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" '-checks=-clang-analyzer-*,-modernize-*,-readability-*' \
-            "$@" "^$(pwd)/$test_code" >>build/clang-tidy.log 2>&1 || {
+            "$@" "^$(pwd)/$support" >>build/clang-tidy.log 2>&1 || {
         grep -E '(warning|error):' build/clang-tidy.log | sort -u
         echo "clang-tidy found the above"
         exit 1
     }
 }
-tests='(_test|_test_windows|/tests|/tests_main)\.cpp$'
-tidy build/clang "src/(?!.*$tests).*\.cpp$" "(src/.*$tests|(tests|fuzz|bench)/.*\.cpp$)"
+tidy build/clang 'src/(?!.*(_test|/tests|/tests_main)\.cpp$).*\.cpp$' '(tests/support/(?!doctest_)|fuzz/|bench/)[^/]*\.cpp$'
 # clang reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
-tidy build/windows 'src/.*_windows\.cpp$' 'tests/.*_windows\.cpp$' -extra-arg=-Wno-ignored-gch
+tidy build/windows 'src/.*_windows\.cpp$' 'tests/support/.*_windows\.cpp$' -extra-arg=-Wno-ignored-gch
 echo "clang-tidy: no finding"
 
 stage "fuzz: libFuzzer, each target for a bounded time"

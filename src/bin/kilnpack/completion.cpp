@@ -56,6 +56,15 @@ std::string zsh_spec_text(std::string_view text)
     return out;
 }
 
+// A value, and its description after `separator` where it has one; both written by `write`.
+template <typename Write>
+std::string described(const fernhollow::ProfileValue& value, std::string_view separator, Write write)
+{
+    std::string item = write(value.name);
+    if (value.description) item.append(separator).append(write(*value.description));
+    return item;
+}
+
 std::string shell_name(std::string name)
 {
     std::ranges::replace_if(name, [](char c) { return c == '-' || c == '.'; }, '_');
@@ -201,9 +210,7 @@ std::string zsh_completion(const CommandOutline& outline, std::string_view progr
             action = values_function(fn, argument);
             functions += "\n" + action + "()\n{\n    local -a values=(\n";
             for (const auto& value : argument.possible_values) {
-                std::string item = zsh_spec_text(value.name);
-                if (value.description) item += ":" + zsh_spec_text(*value.description);
-                functions += "        " + single_quoted(item) + "\n";
+                functions += "        " + single_quoted(described(value, ":", zsh_spec_text)) + "\n";
             }
             functions += "    )\n    _describe -t values " + single_quoted(argument.value_name) + " values\n}\n";
         }
@@ -239,9 +246,8 @@ std::string fish_completion(const CommandOutline& outline, std::string_view prog
             const auto values_fn = values_function("_" + fn, argument);
             functions += "\nfunction " + values_fn + "\n";
             for (const auto& value : argument.possible_values) {
-                std::string item{value.name};
-                if (value.description) item += "\t" + std::string{*value.description};
-                functions += "    printf '%s\\n' " + fish_quoted(item) + "\n";
+                const auto as_is = [](std::string_view text) { return std::string{text}; };
+                functions += "    printf '%s\\n' " + fish_quoted(described(value, "\t", as_is)) + "\n";
             }
             functions += "end\n";
             line += " -a '(" + values_fn + ")'";

@@ -19,7 +19,7 @@ using kilnpack::tests::validation_message;
 
 namespace {
 
-kilnpack::Args args_with(std::vector<std::string> paths)
+kilnpack::Args matched(std::vector<std::string> paths)
 {
     return {std::move(paths), fernhollow::ArchiveProfile::Full, fernhollow::default_boot_landblock};
 }
@@ -36,7 +36,7 @@ TEST_CASE("into_options: an output that is also an input is refused")
     };
     for (const auto& paths : refused) {
         CAPTURE(paths.back());
-        const auto error = expect_error(kilnpack::into_options(args_with(paths)), "the guard should refuse");
+        const auto error = expect_error(kilnpack::into_options(matched(paths)), "the guard should refuse");
         const auto message = validation_message(error);
         CHECK(message.find('"' + paths.back() + '"') != std::string::npos);
     }
@@ -49,13 +49,13 @@ TEST_CASE("into_options: an output that is also an input is refused")
     };
     for (const auto& paths : allowed) {
         CAPTURE(paths.back());
-        CHECK(kilnpack::into_options(args_with(paths)).has_value());
+        CHECK(kilnpack::into_options(matched(paths)).has_value());
     }
 }
 
 TEST_CASE("into_options: the guard's message escapes the path")
 {
-    const auto error = expect_error(kilnpack::into_options(args_with({"a\"\n.dat", "./a\"\n.dat"})), "refused");
+    const auto error = expect_error(kilnpack::into_options(matched({"a\"\n.dat", "./a\"\n.dat"})), "refused");
     CHECK(validation_message(error) ==
           R"(output path "./a\"\n.dat" is also input "a\"\n.dat"; refusing to write over a source archive)");
 }
