@@ -17,16 +17,21 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
 fi
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$scratch"' EXIT
 second=$scratch/a-second-clone-of-fernhollow-tools
 git clone --quiet --no-local "$source_dir" "$second"
 cd "$second"
 umask 027
 export TZ=Pacific/Chatham
-cmake --workflow --preset package >"$scratch/package.log" 2>&1 || { cat "$scratch/package.log"; exit 1; }
+# The two builds side by side: each waits on its longest compile most of the time.
+cmake --workflow --preset package >"$scratch/package.log" 2>&1 &
+package_build=$!
 {
     cmake --preset windows -DBUILD_TESTING=OFF && cmake --build --preset windows && cpack --preset windows
-} >"$scratch/windows.log" 2>&1 || { cat "$scratch/windows.log"; exit 1; }
+} >"$scratch/windows.log" 2>&1 &
+windows_build=$!
+wait "$package_build" || { cat "$scratch/package.log"; exit 1; }
+wait "$windows_build" || { cat "$scratch/windows.log"; exit 1; }
 
 failures=0
 for package in "${first[@]}"; do
