@@ -17,7 +17,7 @@ if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
 fi
 
 scratch=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$scratch"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; wait; rm -rf "$scratch"' EXIT
 second=$scratch/a-second-clone-of-fernhollow-tools
 git clone --quiet --no-local "$source_dir" "$second"
 cd "$second"
