@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <iterator>
 #include <map>
 #include <ranges>
@@ -41,10 +42,6 @@ constexpr std::string_view command_about =
 constexpr std::string_view paths_help =
     "Input DAT specs followed by the output QPX path. The last positional argument is always the output path. "
     "Use `namespace=path` for any input that needs an explicit namespace";
-constexpr std::string_view profile_help = "Archive profile to emit: pruned, full, micro, or boot. Defaults to full";
-constexpr std::string_view boot_landblock_help =
-    "Boot landblock when `--profile boot`. Hex (`0xA9B4`, default Marrowby). Ignored for other profiles";
-
 constexpr auto profile_names = [] {
     std::array<std::string_view, fernhollow::archive_profiles().size()> names{};
     std::ranges::transform(fernhollow::archive_profiles(), names.begin(),
@@ -57,6 +54,24 @@ const std::string& default_profile_text()
 {
     static const std::string text{fernhollow::possible_value(fernhollow::default_profile).name};
     return text;
+}
+
+// "Archive profile to emit: pruned, full, micro, or boot. Defaults to full": the library's profiles.
+std::string profile_help()
+{
+    std::string text = "Archive profile to emit: ";
+    for (std::size_t at = 0; at < profile_names.size(); ++at) {
+        if (at > 0) text += at + 1 == profile_names.size() ? ", or " : ", ";
+        text += profile_names.at(at);
+    }
+    return text + ". Defaults to " + default_profile_text();
+}
+
+// Marrowby is the place of the default landblock: name the new default's place here if it moves.
+std::string boot_landblock_help()
+{
+    return "Boot landblock when `--profile boot`. Hex (`" + landblock_hex(fernhollow::default_boot_landblock) +
+           "`, default Marrowby). Ignored for other profiles";
 }
 
 std::string version_line()
@@ -165,13 +180,13 @@ public:
                     ->allow_extra_args()  // a positional takes more than its minimum only so
                     ->multi_option_policy(keep_all);
         profile = app.add_option("--profile")
-                      ->description(std::string{profile_help})
+                      ->description(profile_help())
                       ->type_name("PROFILE")
                       ->default_str(default_profile_text())
                       ->multi_option_policy(keep_all);
         formatter->add_possible_values(profile, profile_possible_values());
         landblock = app.add_option("--boot-landblock")
-                        ->description(std::string{boot_landblock_help})
+                        ->description(boot_landblock_help())
                         ->type_name("BOOT_LANDBLOCK")
                         ->default_str(landblock_hex(fernhollow::default_boot_landblock))
                         ->multi_option_policy(keep_all);
