@@ -1,7 +1,7 @@
 # cmake -P: install the build into a scratch prefix, then build programs of an engine's kind against it:
 # through the CMake package (the tool library's user as C++20, an engine behind the kilnpack front end, the
 # README's example), and through pkg-config on a plain compiler command line as C++20; run each.
-foreach(var BUILD_DIR CONSUMER_DIR WORK_DIR CXX_COMPILER GENERATOR README)
+foreach(var BUILD_DIR VERSION CONSUMER_DIR WORK_DIR CXX_COMPILER GENERATOR README)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check.cmake needs -D${var}=...")
   endif()
@@ -70,6 +70,7 @@ file(WRITE "${WORK_DIR}/readme_example.cpp" "${example}")
 separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
 run("${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
     "-DCMAKE_PREFIX_PATH=${prefix}"
+    "-DFERNHOLLOW_TOOLS_VERSION=${VERSION}"
     "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}"

@@ -77,7 +77,8 @@ usr=$scratch/root/usr
 version=$(dpkg-deb -f "$program" Version)
 [[ $("$usr/bin/kilnpack" --version) == "fernhollow-tools $version" ]] ||
     fail "the packaged kilnpack does not run, or does not say the package's version $version"
-cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$usr" >/dev/null
+cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$usr" -DFERNHOLLOW_TOOLS_VERSION="$version" \
+    >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer" >/dev/null || fail "the consumer built through the CMake package does not run as expected"
 touch "$scratch/portal.dat"
