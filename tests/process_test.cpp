@@ -5,6 +5,7 @@
 #include "run_process.hpp"
 #include "scratch_folder.hpp"
 #include "version.hpp"
+#include "without_sgr.hpp"
 
 #include <doctest/doctest.h>
 
@@ -19,6 +20,7 @@ using kilnpack::tests::run_process;
 using kilnpack::tests::ScratchFolder;
 using kilnpack::tests::StandardOutput;
 using kilnpack::tests::this_platform;
+using kilnpack::tests::without_sgr;
 using Argv = std::vector<std::string>;
 
 namespace {
@@ -276,19 +278,6 @@ TEST_CASE("kilnpack: output that cannot be written is a failure, exit 1")
         }
     }
 }
-
-namespace {
-
-// The text without SGR sequences.
-std::string without_sgr(std::string text)
-{
-    for (auto at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at)) {
-        text.erase(at, text.find('m', at) + 1 - at);
-    }
-    return text;
-}
-
-}  // namespace
 
 TEST_CASE("kilnpack: colour where a person reads, as the environment says, and the same bytes as ever elsewhere")
 {

@@ -2,6 +2,7 @@
 
 #include "file_contents.hpp"
 
+#include "ascii.hpp"
 #include "utf8.hpp"
 
 #include <windows.h>
@@ -89,10 +90,8 @@ std::wstring child_environment(const Environment& environment)
     for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
         const std::wstring_view variable{entry};
         const auto name = fernhollow::utf8_from_wide(variable.substr(0, variable.find(L'=', 1)));
-        const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-        const bool colour = std::ranges::any_of(colour_variable_names, [&](const std::string& unset) {
-            return std::ranges::equal(name, unset, [&](char a, char b) { return upper(a) == upper(b); });
-        });
+        const bool colour = std::ranges::any_of(
+            colour_variable_names, [&](const std::string& unset) { return equal_ignoring_ascii_case(name, unset); });
         if (!colour) block.append(variable).push_back(L'\0');
     }
     ::FreeEnvironmentStringsW(inherited);

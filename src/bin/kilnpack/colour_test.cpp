@@ -2,6 +2,7 @@
 #include "colour.hpp"
 #include "styled_text.hpp"
 #include "test_support.hpp"
+#include "without_sgr.hpp"
 
 #include <optional>
 #include <string>
@@ -9,21 +10,10 @@
 
 using kilnpack::StyledText;
 using kilnpack::TextStyle;
+using kilnpack::tests::without_sgr;
 using Argv = std::vector<std::string>;
 
 namespace {
-
-// The text without the SGR sequences that rendered() puts around styled parts.
-std::string without_sgr(std::string text)
-{
-    for (auto at = text.find("\x1b["); at != std::string::npos; at = text.find("\x1b[", at)) {
-        const auto end = text.find_first_not_of("0123456789;", at + 2);
-        REQUIRE(end != std::string::npos);
-        REQUIRE(text[end] == 'm');
-        text.erase(at, end + 1 - at);
-    }
-    return text;
-}
 
 // The parts of an error's message in one style, in order.
 std::vector<std::string> parts_in(const kilnpack::CliError& error, TextStyle style)

@@ -326,10 +326,8 @@ std::expected<Args, CliError> read_args(const Command& command)
 CliError stopped_matching(const Command& command, const CLI::ParseError& error, const std::string& last_argument,
                           const std::string& program)
 {
-    if (command.app.get_help_ptr()->count() > 0) {
-        auto help = command.long_help(program);
-        return {CliErrorKind::DisplayHelp, std::move(help.text), std::move(help.spans)};
-    }
+    if (command.app.get_help_ptr()->count() > 0)
+        return cli_error(CliErrorKind::DisplayHelp, command.long_help(program));
     if (command.app.get_version_ptr()->count() > 0) return {CliErrorKind::DisplayVersion, version_line()};
     auto unknown = command.app.remaining();
     std::erase(unknown, "--");  // CLI11 files the end-of-options marker there too
@@ -357,7 +355,7 @@ std::expected<Args, CliError> parse_args(std::vector<std::string> args)
     const auto program = invoked_name(args);
     const auto rejected = [&](CliError error) {
         if (error.kind == CliErrorKind::DisplayHelp || error.kind == CliErrorKind::DisplayVersion) return error;
-        return with_usage(std::move(error), usage_line(command.app, program));
+        return with_usage(error, usage_line(command.app, program));
     };
     if (auto not_utf8 = find_argument_not_utf8(args)) return std::unexpected(rejected(std::move(*not_utf8)));
     const auto last_argument = args.size() > 1 ? args.back() : std::string{};

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kilnpack {
@@ -42,10 +43,14 @@ struct CliError {
     std::vector<StyledSpan> styles{};  // NOLINT(readability-redundant-member-init)
 };
 
-// The message with its styles, as a terminal shows it.
+// The message with its styles, as a terminal shows it; and an error made of such a message.
 inline StyledText styled_message(const CliError& error)
 {
     return StyledText{}.append(error.message, error.styles);
+}
+inline CliError cli_error(CliErrorKind kind, StyledText message)
+{
+    return {kind, std::move(message.text), std::move(message.spans)};
 }
 
 std::string_view kind_name(CliErrorKind kind);

@@ -18,11 +18,6 @@ std::string quoted_argument(std::string_view argument)
     return "'" + std::string{argument} + "'";
 }
 
-CliError error_of(CliErrorKind kind, StyledText text)
-{
-    return {kind, std::move(text.text), std::move(text.spans)};
-}
-
 // One line of advice: a similar name, or how to type the argument; its suggestion in its own colour.
 struct Tip {
     std::string text;
@@ -84,7 +79,7 @@ std::ostream& operator<<(std::ostream& out, const CliError& error)
 
 CliError invalid_value(std::string_view value, std::string_view argument, std::string_view reason)
 {
-    return error_of(CliErrorKind::InvalidValue, invalid_value_message(value, argument).append(": ").append(reason));
+    return cli_error(CliErrorKind::InvalidValue, invalid_value_message(value, argument).append(": ").append(reason));
 }
 
 CliError invalid_choice(std::string_view value, std::string_view argument, std::span<const std::string_view> choices)
@@ -93,7 +88,7 @@ CliError invalid_choice(std::string_view value, std::string_view argument, std::
     for (const auto& choice : choices) message.append(choice).append(&choice == &choices.back() ? "]" : ", ");
     std::vector<Tip> tips;
     if (const auto similar = closest_match(value, choices)) tips.push_back(similar_exists("value", *similar));
-    return error_of(CliErrorKind::InvalidValue, with_tips(std::move(message), tips));
+    return cli_error(CliErrorKind::InvalidValue, with_tips(std::move(message), tips));
 }
 
 CliError unknown_argument(std::string_view argument, std::span<const std::string_view> options)
@@ -110,60 +105,60 @@ CliError unknown_argument(std::string_view argument, std::span<const std::string
                        .append("unexpected argument ")
                        .append(TextStyle::Offending, quoted_text(argument))
                        .append(" found");
-    return error_of(CliErrorKind::UnknownArgument, with_tips(std::move(message), tips));
+    return cli_error(CliErrorKind::UnknownArgument, with_tips(std::move(message), tips));
 }
 
 CliError too_few_values(std::string_view argument, std::size_t least, std::size_t given)
 {
-    return error_of(CliErrorKind::TooFewValues,
-                    StyledText{}
-                        .append("at least " + std::to_string(least) + " values required by ")
-                        .append(TextStyle::Offending, quoted_argument(argument))
-                        .append(" (the inputs, then the output), but only " + std::to_string(given) + " was provided"));
+    return cli_error(
+        CliErrorKind::TooFewValues,
+        StyledText{}
+            .append("at least " + std::to_string(least) + " values required by ")
+            .append(TextStyle::Offending, quoted_argument(argument))
+            .append(" (the inputs, then the output), but only " + std::to_string(given) + " was provided"));
 }
 
 CliError repeated_argument(std::string_view argument)
 {
-    return error_of(CliErrorKind::RepeatedArgument, StyledText{}
-                                                        .append("the argument ")
-                                                        .append(TextStyle::Offending, quoted_argument(argument))
-                                                        .append(" cannot be used multiple times"));
+    return cli_error(CliErrorKind::RepeatedArgument, StyledText{}
+                                                         .append("the argument ")
+                                                         .append(TextStyle::Offending, quoted_argument(argument))
+                                                         .append(" cannot be used multiple times"));
 }
 
 CliError missing_value(std::string_view argument)
 {
-    return error_of(CliErrorKind::MissingValue, StyledText{}
-                                                    .append("a value is required for ")
-                                                    .append(TextStyle::Offending, quoted_argument(argument))
-                                                    .append(" but none was supplied"));
+    return cli_error(CliErrorKind::MissingValue, StyledText{}
+                                                     .append("a value is required for ")
+                                                     .append(TextStyle::Offending, quoted_argument(argument))
+                                                     .append(" but none was supplied"));
 }
 
 CliError missing_argument(std::string_view argument)
 {
-    return error_of(CliErrorKind::MissingRequiredArgument,
-                    StyledText{}
-                        .append("the following required argument was not provided: ")
-                        .append(TextStyle::Offending, argument));
+    return cli_error(CliErrorKind::MissingRequiredArgument,
+                     StyledText{}
+                         .append("the following required argument was not provided: ")
+                         .append(TextStyle::Offending, argument));
 }
 
 std::optional<CliError> find_argument_not_utf8(const std::vector<std::string>& args)
 {
     for (std::size_t position = 1; position < args.size(); ++position) {
         if (const auto offset = fernhollow::find_invalid_utf8(args[position])) {
-            return error_of(CliErrorKind::InvalidUtf8,
-                            StyledText{}
-                                .append("invalid UTF-8 in argument " + std::to_string(position) + " at byte " +
-                                        std::to_string(*offset) + ": ")
-                                .append(TextStyle::Offending, quoted_text(args[position])));
+            return cli_error(CliErrorKind::InvalidUtf8,
+                             StyledText{}
+                                 .append("invalid UTF-8 in argument " + std::to_string(position) + " at byte " +
+                                         std::to_string(*offset) + ": ")
+                                 .append(TextStyle::Offending, quoted_text(args[position])));
         }
     }
     return std::nullopt;
 }
 
-CliError with_usage(CliError error, const StyledText& usage)
+CliError with_usage(const CliError& error, const StyledText& usage)
 {
-    auto message = StyledText{std::move(error.message), std::move(error.styles)}.append("\n\n").append(usage);
-    return error_of(error.kind, std::move(message));
+    return cli_error(error.kind, styled_message(error).append("\n\n").append(usage));
 }
 
 StyledText usage_text(std::string_view program, std::string_view arguments)

@@ -31,7 +31,7 @@ std::optional<CliError> find_argument_not_utf8(const std::vector<std::string>& a
 StyledText usage_text(std::string_view program, std::string_view arguments);
 
 // Every rejected command line ends with the usage line.
-CliError with_usage(CliError error, const StyledText& usage);
+CliError with_usage(const CliError& error, const StyledText& usage);
 
 // The name a usage line shows: the program as invoked (args[0]), without its directory or a Windows
 // ".exe", escaped; "kilnpack" when it has none.

@@ -34,17 +34,18 @@ std::string_view sgr_start(TextStyle style)
     return "";
 }
 
-std::string rendered(std::string_view text, std::span<const StyledSpan> spans, bool colour)
+std::string rendered(const StyledText& text, bool colour)
 {
-    if (!colour) return std::string{text};
+    if (!colour) return text.text;
+    const std::string_view plain = text.text;
     std::string out;
     std::size_t done = 0;
-    for (const auto& span : spans) {
-        out.append(text.substr(done, span.offset - done)).append(sgr_start(span.style));
-        out.append(text.substr(span.offset, span.length)).append(sgr_reset);
+    for (const auto& span : text.spans) {
+        out.append(plain.substr(done, span.offset - done)).append(sgr_start(span.style));
+        out.append(plain.substr(span.offset, span.length)).append(sgr_reset);
         done = span.offset + span.length;
     }
-    return out.append(text.substr(done));
+    return out.append(plain.substr(done));
 }
 
 }  // namespace kilnpack

@@ -39,11 +39,7 @@ struct StyledText {
 };
 
 // The text with each span between an ANSI SGR sequence and a reset; the text alone without colour.
-std::string rendered(std::string_view text, std::span<const StyledSpan> spans, bool colour);
-inline std::string rendered(const StyledText& text, bool colour)
-{
-    return rendered(text.text, text.spans, colour);
-}
+std::string rendered(const StyledText& text, bool colour);
 
 // The SGR sequence that begins a style, and the one that ends every style.
 std::string_view sgr_start(TextStyle style);
