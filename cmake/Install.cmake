@@ -1,8 +1,9 @@
 # `cmake --install`: two components, which are also the two Debian packages (Package.cmake).
 # - program (kilnpack): the program, its man page and shell completions (Docs.cmake), its README.
 # - development (libfernhollow-tools-dev): the headers, included as <fernhollow-tools/options.hpp>, the
-#   static libraries (fernhollow::tools, and the front end as fernhollow::kilnpack), the CMake package
-#   fernhollow-tools and the pkg-config file fernhollow-tools.pc (the tool library).
+#   static libraries (fernhollow::tools, the DAT reader as fernhollow::dat, and the front end as
+#   fernhollow::kilnpack), the CMake package fernhollow-tools and the pkg-config files fernhollow-tools.pc
+#   and fernhollow-dat.pc.
 # Each has a documentation folder of its own package's name, with the licence as Debian's
 # machine-readable copyright file and the changelog. On Windows the program, its README and LICENSE sit
 # at the top of the install, as a user unpacks them.
@@ -65,7 +66,7 @@ endforeach()
 install(FILES README.md DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${FERNHOLLOW_PROGRAM_PACKAGE}"
   COMPONENT program)
 
-install(TARGETS fernhollow_tools kilnpack_frontend
+install(TARGETS fernhollow_tools fernhollow_dat kilnpack_frontend
   EXPORT fernhollow-tools-targets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
   FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
@@ -91,6 +92,11 @@ install(FILES
 file(RELATIVE_PATH pc_to_prefix "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
 set(FERNHOLLOW_PC_PREFIX "\${pcfiledir}/${pc_to_prefix}")
-configure_file(cmake/fernhollow-tools.pc.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/fernhollow-tools.pc" @ONLY)
-install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/fernhollow-tools.pc"
-  DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
+# fernhollow_pkg_config(<library> <description> <required packages>)
+function(fernhollow_pkg_config pc_name pc_description pc_requires)
+  configure_file(cmake/fernhollow.pc.in "${CMAKE_CURRENT_BINARY_DIR}/packaging/${pc_name}.pc" @ONLY)
+  install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/${pc_name}.pc"
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig" COMPONENT development)
+endfunction()
+fernhollow_pkg_config(fernhollow-tools "Conversion request and error types of the DAT to QPX archive converter (C++20)" "")
+fernhollow_pkg_config(fernhollow-dat "The DAT reader of the DAT to QPX archive converter (C++23)" "fernhollow-tools zlib")

@@ -1,6 +1,7 @@
 #include "landblock.hpp"
 
 #include "escape.hpp"
+#include "hex.hpp"
 
 #include <limits>
 #include <optional>
@@ -54,13 +55,7 @@ std::expected<std::uint32_t, std::string> parse_landblock_hex(std::string_view v
 
 std::string landblock_hex(std::uint32_t landblock)
 {
-    constexpr std::string_view digits = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[landblock % 16]);
-        landblock /= 16;
-    } while (landblock != 0);
-    return "0x" + text;
+    return fernhollow::hex(landblock);
 }
 
 }  // namespace kilnpack

@@ -1,0 +1,94 @@
+// The DAT reader: the client's archives of the last retail layout, read without trusting any offset, size
+// or count they hold. C++23.
+#pragma once
+
+#include <fernhollow-tools/errors.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace fernhollow {
+
+// The id of the record that says which iteration (patch level) the archive holds.
+inline constexpr std::uint32_t iteration_record_id = 0xFFFF0001;
+
+// The archive's header (at offset 0x140), field for field.
+struct DatHeader {
+    std::uint32_t block_size, file_size, data_set, subset;
+    std::uint32_t free_head, free_tail, free_count;
+    std::uint32_t directory_root;
+    std::uint32_t master_map_id, engine_pack_version, game_pack_version;
+    std::array<std::uint8_t, 16> build_id;
+    std::uint32_t minor_version;
+
+    friend bool operator==(const DatHeader&, const DatHeader&) = default;
+};
+
+enum class DatKind { Portal, HighRes, Cell, Local, Unknown };
+
+// Which archive the header describes, by its data set and subset; Unknown for any other pair.
+DatKind kind_of(const DatHeader& header);
+// "portal", "highres", "cell", "local", "unknown".
+std::string_view kind_name(DatKind kind);
+
+// One directory entry, as stored.
+struct DatEntry {
+    std::uint32_t flags, id, offset, size, date, iteration;
+
+    // The stored bytes are a 4-byte length and a zlib stream; read() inflates them.
+    constexpr bool compressed() const noexcept { return (flags & 1U) != 0; }
+
+    friend bool operator==(const DatEntry&, const DatEntry&) = default;
+};
+
+// The record iteration_record_id.
+struct DatIteration {
+    std::int32_t number;  // the archive's iteration
+    bool complete;        // every iteration up to `number` applied; false for an archive patched in part
+};
+
+// An open archive: the file is mapped read-only while the object lives. Movable, not copyable. Every const
+// member may be called from several threads at once. The file must not be cut short by another program
+// while it is open: on POSIX systems the mapping cannot see that coming.
+class DatArchive {
+public:
+    // Reads and checks the header: InvalidMagic for a file that is not an archive, UnsupportedVersion for
+    // the older layout (carrying its header's iteration number), BinaryRead for a file shorter than its
+    // header says, PathError when the file cannot be opened, Corruption for a header that contradicts itself.
+    static std::expected<DatArchive, DatError> open(const std::filesystem::path& path);
+
+    DatArchive(DatArchive&&) noexcept;
+    DatArchive& operator=(DatArchive&&) noexcept;
+    DatArchive(const DatArchive&) = delete;
+    DatArchive& operator=(const DatArchive&) = delete;
+    ~DatArchive();
+
+    const DatHeader& header() const noexcept;
+
+    // The entry with this id; NotFound when the directory holds none.
+    std::expected<DatEntry, DatError> find(std::uint32_t id) const;
+    // The file's contents, inflated when compressed.
+    std::expected<std::vector<std::byte>, DatError> read(std::uint32_t id) const;
+    // The contents of an entry that for_each_entry or find gave, without looking it up again.
+    std::expected<std::vector<std::byte>, DatError> read(const DatEntry& entry) const;
+    // Every entry in ascending id order; stops at the first fault and returns it. The walk's memory does
+    // not grow with the number of entries.
+    std::expected<void, DatError> for_each_entry(const std::function<void(const DatEntry&)>& visit) const;
+    // The record iteration_record_id, read and decoded.
+    std::expected<DatIteration, DatError> iteration() const;
+
+private:
+    struct Storage;
+    explicit DatArchive(std::unique_ptr<const Storage> storage);
+
+    std::unique_ptr<const Storage> storage_;
+};
+
+}  // namespace fernhollow

@@ -1,0 +1,45 @@
+#include "hex.hpp"
+
+#include <string_view>
+
+namespace fernhollow {
+namespace {
+
+constexpr std::string_view upper_digits = "0123456789ABCDEF";
+constexpr std::string_view lower_digits = "0123456789abcdef";
+
+std::string digits(std::uint32_t value, std::size_t at_least)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), upper_digits[value % 16]);
+        value /= 16;
+    } while (value != 0 || text.size() < at_least);
+    return text;
+}
+
+}  // namespace
+
+std::string hex(std::uint32_t value)
+{
+    return "0x" + digits(value, 1);
+}
+
+std::string hex_id(std::uint32_t id)
+{
+    return "0x" + digits(id, 8);
+}
+
+std::string hex_bytes(std::span<const std::byte> bytes)
+{
+    std::string text;
+    for (const auto byte : bytes) {
+        if (!text.empty()) text += ' ';
+        const auto value = std::to_integer<unsigned>(byte);
+        text += lower_digits[value / 16];
+        text += lower_digits[value % 16];
+    }
+    return text;
+}
+
+}  // namespace fernhollow

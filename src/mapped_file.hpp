@@ -1,0 +1,48 @@
+// A file mapped read-only into memory, as the DAT reader reads archives: no copy, no system call per
+// block, and any number of threads reading at once. One source file per platform implements it
+// (mapped_file_posix.cpp, mapped_file_windows.cpp).
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <span>
+#include <system_error>
+#include <utility>
+
+namespace fernhollow {
+
+class MappedFile {
+public:
+    // The system's reason when the file cannot be opened or mapped; a folder is refused as one
+    // (is_a_directory), anything else but a regular file as not_supported. An empty file maps to no bytes.
+    static std::expected<MappedFile, std::error_code> open(const std::filesystem::path& path);
+
+    MappedFile(MappedFile&& other) noexcept
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+    {
+    }
+    MappedFile& operator=(MappedFile&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+        }
+        return *this;
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() { release(); }
+
+    std::span<const std::byte> bytes() const noexcept { return {data_, size_}; }
+
+private:
+    MappedFile(const std::byte* data, std::size_t size) noexcept : data_(data), size_(size) {}
+    void release() noexcept;  // the platform's unmapping
+
+    const std::byte* data_ = nullptr;
+    std::size_t size_ = 0;
+};
+
+}  // namespace fernhollow

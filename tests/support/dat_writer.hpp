@@ -1,0 +1,91 @@
+// Archives of the client's DAT layout, written for tests from a description: block size, kind, files,
+// how full the directory's nodes are, where blocks go. Independent of the reader: it shares no code with
+// it, so that one cannot hide the other's mistake. It also reports where it put everything, so that a
+// test can damage exactly one thing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fernhollow::tests {
+
+struct DatFileSpec {
+    std::uint32_t id;
+    std::string contents;
+    bool compressed = false;
+};
+
+struct IterationSpec {
+    std::int32_t number = 2072;
+    bool complete = true;  // one (-number, 1) pair; otherwise two pairs covering the same iterations
+};
+
+struct DatArchiveSpec {
+    std::uint32_t block_size = 1024;
+    std::uint32_t data_set = 1;  // portal
+    std::uint32_t subset = 0;
+    std::vector<DatFileSpec> files{};  // any order; written in ascending id order
+    std::size_t node_capacity = 61;    // entries per node at most, from 2: fewer make a deeper tree
+    std::uint32_t scatter_seed = 0;    // 0 keeps each chain in file order; any other seed shuffles all blocks
+    std::optional<IterationSpec> iteration = IterationSpec{};  // the record 0xFFFF0001, added to the files
+    std::size_t free_blocks = 0;
+    bool editor_fill = false;  // unused child slots 0xCDCDCDCD and unused entries filled, as one editor does
+    // Instead of a balanced tree, one leaning right: each inner node holds one entry, a leaf of one entry on
+    // its left and the rest on its right, so 2n + 1 files make n + 1 levels.
+    bool lopsided = false;
+};
+
+struct WrittenFile {
+    std::uint32_t flags, id, offset, size, date, iteration;
+    std::size_t node;                   // which node holds its entry
+    std::size_t entry_at;               // where in that node's record
+    std::vector<std::uint32_t> blocks;  // its chain, in order
+    std::string contents;               // as read back: inflated
+};
+
+struct WrittenNode {
+    std::uint32_t offset;
+    std::vector<std::uint32_t> blocks;
+    std::size_t depth;  // 0 for the root
+    std::vector<std::uint32_t> ids;
+    std::vector<std::uint32_t> children;  // empty for a leaf
+};
+
+// The six fields of a directory entry, in their order.
+enum class EntryField { Flags, Id, Offset, Size, Date, Iteration };
+
+struct WrittenArchive {
+    std::string bytes;
+    std::vector<WrittenFile> files;  // ascending ids, the iteration record among them
+    std::vector<WrittenNode> nodes;  // root first, then depth first
+    std::vector<std::uint32_t> free_blocks;
+
+    static constexpr std::size_t header_at = 0x140;
+
+    const WrittenFile& file(std::uint32_t id) const;
+    std::uint32_t u32_at(std::size_t at) const;
+    void put_u32(std::size_t at, std::uint32_t value);
+    // A u32 at `at` within the record whose chain is `blocks`, wherever its bytes fall.
+    void put_in_record(const std::vector<std::uint32_t>& blocks, std::size_t at, std::uint32_t value);
+    void put_entry(std::uint32_t id, EntryField field, std::uint32_t value);
+    std::uint32_t block_size() const;
+    std::size_t depth() const;  // levels of the directory
+};
+
+WrittenArchive write_dat(const DatArchiveSpec& spec);
+
+// Deterministic bytes of any length, different for each seed.
+std::string pattern_bytes(std::size_t size, std::uint32_t seed);
+
+// A small valid archive of several levels: compressed, empty and multi-block files among a dozen or so.
+DatArchiveSpec small_archive_spec(std::uint32_t block_size = 1024);
+
+// Valid archives of a kind, ready to be saved as files: for the tests of the program and its session.
+std::string portal_sample();  // client_portal.dat's kind
+std::string cell_sample();    // client_cell_1.dat's kind, blocks of 256
+
+}  // namespace fernhollow::tests
