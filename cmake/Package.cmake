@@ -40,25 +40,29 @@ else()
   set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "front end of the DAT to QPX archive converter
 kilnpack reads a converter command line (the DAT archives of a game client,
 each under an optional namespace, and the QPX archive to write) into a
-conversion request, checks it against the filesystem and prints it.
+conversion request, checks it against the filesystem, reads each input's
+directory as the converter will, and prints the request.
 .
 This package holds the program, its manual page, and its completions for
 bash, zsh and fish.")
 
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME "${FERNHOLLOW_DEVELOPMENT_PACKAGE}")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS zlib1g-dev)  # the DAT reader inflates with zlib
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SUGGESTS "g++ (>= 4:12), cmake (>= 3.25), pkgconf | pkg-config")
-  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "conversion request and errors of the DAT to QPX converter (C++20)
+  set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "tool library of the DAT to QPX converter: request, errors, DAT reader
 The tool library of the DAT to QPX archive converter: the conversion request
 (archive profiles, inputs with their namespaces, the output path, the boot
 landblock) and the errors shared with the conversion engine, with their
-one-line diagnostic form; C++20. Also the kilnpack front end as a library
-(C++23), to put its command line in front of a conversion engine.
+one-line diagnostic form and the sentences people read (C++20); the reader
+of the game client's DAT archives (C++23); and the kilnpack front end as a
+library (C++23), to put its command line in front of a conversion engine.
 .
 This package holds the headers (<fernhollow-tools/options.hpp>,
-<fernhollow-tools/errors.hpp>, <fernhollow-tools/kilnpack.hpp>), the static
-libraries, the CMake package fernhollow-tools and the pkg-config file
-fernhollow-tools.pc.")
+<fernhollow-tools/errors.hpp>, <fernhollow-tools/dat.hpp>,
+<fernhollow-tools/kilnpack.hpp>), the static libraries, the CMake package
+fernhollow-tools and the pkg-config files fernhollow-tools.pc and
+fernhollow-dat.pc.")
 endif()
 
 include(CPack)

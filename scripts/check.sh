@@ -27,7 +27,7 @@ bash tests/package/check_zip.sh build/windows/kilnpack-*-windows-x86_64.zip buil
 
 stage "package: the Debian packages, lintian, hardening-check"
 cmake --workflow --preset package
-bash tests/package/check_deb.sh build/package build/package tests/consumer
+bash tests/package/check_deb.sh build/package build/package tests/consumer build/dev/dat_samples
 
 stage "release: the static kilnpack, hardening-check"
 cmake --preset release >/dev/null

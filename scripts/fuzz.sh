@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for a bounded time, as many at once as there are cores:
-# bash scripts/fuzz.sh [seconds per target]. A target per folder of seeds in fuzz/corpus/, which stay as
-# they are; new inputs go to build/fuzz/corpus/, and an input that breaks a target to build/fuzz/.
+# bash scripts/fuzz.sh [seconds per target]. A target per fuzz/<surface>_fuzz.cpp; its seeds, which stay as
+# they are, in fuzz/corpus/<surface> or, for the DAT reader, written by `dat_samples --seeds` into build/fuzz/seeds/dat.
+# New inputs go to build/fuzz/corpus/, and an input that breaks a target to build/fuzz/. No allocation may
+# exceed 64 MiB: far beyond what a target's inputs can ask for honestly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
+./build/fuzz/dat_samples --seeds build/fuzz/seeds/dat
 
 # fuzz_one <surface> <seconds>: its output in build/fuzz/<surface>.log, and a .failed file beside it if it failed
 fuzz_one() {
-  local surface=$1 seconds=$2 dict=()
+  local surface=$1 seconds=$2 dict=() corpora=()
   mkdir -p "build/fuzz/corpus/$surface"
   rm -f "build/fuzz/$surface.failed"
   [ -f "fuzz/$surface.dict" ] && dict=("-dict=fuzz/$surface.dict")
+  for seeds in "fuzz/corpus/$surface" "build/fuzz/seeds/$surface"; do
+    if [ -d "$seeds" ]; then corpora+=("$seeds"); fi
+  done
   ./build/fuzz/fuzz/fuzz_"$surface" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 \
-    -print_final_stats=1 -artifact_prefix=build/fuzz/ "${dict[@]}" "build/fuzz/corpus/$surface" \
-    "fuzz/corpus/$surface" >"build/fuzz/$surface.log" 2>&1 || touch "build/fuzz/$surface.failed"
+    -malloc_limit_mb=64 -print_final_stats=1 -artifact_prefix=build/fuzz/ "${dict[@]}" \
+    "build/fuzz/corpus/$surface" "${corpora[@]}" >"build/fuzz/$surface.log" 2>&1 || touch "build/fuzz/$surface.failed"
 }
 export -f fuzz_one
 
 surfaces=()
-for seeds in fuzz/corpus/*/; do surfaces+=("$(basename "$seeds")"); done
+for target in fuzz/*_fuzz.cpp; do surfaces+=("$(basename "$target" _fuzz.cpp)"); done
 echo "fuzz: ${surfaces[*]}, ${seconds}s each, $(nproc) at a time"
 printf '%s\n' "${surfaces[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$seconds"
 

@@ -8,6 +8,7 @@ purpose=${1:-check}
 main=(
   cmake ninja-build g++                     # the everyday build
   libcli11-dev doctest-dev                  # the parser, the test harness
+  zlib1g-dev                                # the DAT reader inflates compressed files
 )
 check=(
   "${main[@]}"
@@ -16,6 +17,7 @@ check=(
   libclang-rt-19-dev                        # libFuzzer and clang's sanitizer runtimes
   libbenchmark-dev hyperfine                # benchmarks
   g++-mingw-w64-x86-64-posix wine64         # the Windows build, and running its tests
+  libz-mingw-w64-dev                        # zlib for the Windows build
   libc++-19-dev libc++abi-19-dev            # the libc++ build (the standard library of macOS)
   dpkg-dev lintian devscripts pkg-config file  # the Debian packages: Depends, checked as Debian checks them
   debian-archive-keyring                    # the Debian 13 build's parser and harness, fetched and verified

@@ -165,3 +165,39 @@ TEST_CASE("std::format shows an error's one line, with a string's width and fill
     CHECK(std::format("[{:*<20}]", error) == R"([Validation("abc")***])");
 }
 #endif
+
+TEST_CASE("sentence and predicate: every variant in words, every text it carries escaped")
+{
+    const auto not_found_message = not_found.message();
+    const std::vector<std::pair<ToolError, std::string>> tool_errors{
+        {ToolError::DatOpen{"a\x1b.dat", "denied\n"}, R"(cannot open DAT archive "a\u{1b}.dat": denied\n)"},
+        {ToolError::DatRead{0x0100000A, DatError::NotFound{0x0100000B}},
+         "cannot read file 0x0100000A: the archive holds no file 0x0100000B"},
+        {ToolError::QpxWrite{"out.qpx", "disk full"}, R"(cannot write QPX archive "out.qpx": disk full)"},
+        {ToolError::Io{not_found}, "input or output failed: " + not_found_message},
+        {ToolError::ProgressTemplate{{"unclosed {\x07", 4}},
+         R"(the progress display's template is not valid at character 4: unclosed {\u{07})"},
+        {ToolError::Validation{"a\x1b[2J\nb"}, R"(a\u{1b}[2J\nb)"},
+        {ToolError::AssetDerivation{"no palette"}, "cannot derive an asset: no palette"},
+    };
+    for (const auto& [error, said] : tool_errors) CHECK(fernhollow::sentence(error) == said);
+
+    const std::vector<std::pair<DatError, std::string>> dat_errors{
+        {DatError::Io{not_found}, "cannot be read: " + not_found_message},
+        {DatError::BinaryRead{{"its header says 9 bytes\r", 4}}, R"(is truncated: its header says 9 bytes\r)"},
+        {DatError::NotFound{9}, "holds no file 0x00000009"},
+        {DatError::DuplicateId{0xFFFFFFFF}, "holds file 0xFFFFFFFF twice"},
+        {DatError::DuplicateNamespacedId{"eor/\"p\"", 5},
+         R"(holds file 0x00000005, which namespace "eor/\"p\"" already holds)"},
+        {DatError::InvalidMagic{"QPX0"}, "is not a DAT archive: no archive signature at offset 0x140"},
+        {DatError::UnsupportedVersion{1234},
+         "is a DAT archive of an older layout (version 1234); only the last retail client's archives are read"},
+        {DatError::InvalidNamespace{"a\tb"}, R"(names namespace "a\tb", which is not valid)"},
+        {DatError::Corruption{"loop\x1b"}, R"(is damaged: loop\u{1b})"},
+        {DatError::DecompressionFailed{0x04000001},
+         "holds file 0x04000001, which does not inflate to the length it claims"},
+        {DatError::PathError{"a/b.dat", not_found}, R"(cannot be opened: "a/b.dat": )" + not_found_message},
+        {DatError::Other{"\xff"}, R"(cannot be used: \xff)"},
+    };
+    for (const auto& [error, said] : dat_errors) CHECK(fernhollow::predicate(error) == said);
+}

@@ -1,4 +1,5 @@
 // The kilnpack program as people run it: streams, exit statuses and what it prints.
+#include "dat_writer.hpp"
 #include "escape.hpp"
 #include "file_contents.hpp"
 #include "path_text.hpp"
@@ -24,6 +25,13 @@ using kilnpack::tests::without_sgr;
 using Argv = std::vector<std::string>;
 
 namespace {
+
+// What every input of these tests holds: a portal archive of the tests' writer.
+const std::string& portal_archive()
+{
+    static const auto bytes = fernhollow::tests::portal_sample();
+    return bytes;
+}
 
 constexpr int failure = 1;
 constexpr int usage_error = 2;
@@ -83,31 +91,36 @@ TEST_CASE("kilnpack: help and version on stdout, exit 0, the help the same bytes
 TEST_CASE("kilnpack: a valid command line with readable inputs prints the request")
 {
     const ScratchFolder scratch;
-    for (const auto* name : {"portal.dat", "client_portal.dat", "client_cell_1.dat", "a.dat"}) scratch.file(name);
+    for (const auto* name : {"portal.dat", "client_portal.dat", "a.dat"}) scratch.file(name, portal_archive());
+    scratch.file("client_cell_1.dat", fernhollow::tests::cell_sample());
     const std::vector<std::pair<Argv, std::string>> table{
         {{"portal.dat", "portal.qpx"},
-         "output: \"portal.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\ninput: \"portal.dat\"\n"},
+         "output: \"portal.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\ninput: \"portal.dat\" (portal, 21 "
+         "files, iteration 2072)\n"},
         {{"portal.dat", "derived=test.qpx"},
-         "output: \"derived=test.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\ninput: \"portal.dat\"\n"},
+         "output: \"derived=test.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
+         "input: \"portal.dat\" (portal, 21 files, iteration 2072)\n"},
         {{"eor/portal=client_portal.dat", "eor/cell=client_cell_1.dat", "bundle.qpx", "--profile", "full"},
          "output: \"bundle.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
-         "input: \"client_portal.dat\" namespace \"eor/portal\"\n"
-         "input: \"client_cell_1.dat\" namespace \"eor/cell\"\n"},
+         "input: \"client_portal.dat\" namespace \"eor/portal\" (portal, 21 files, iteration 2072)\n"
+         "input: \"client_cell_1.dat\" namespace \"eor/cell\" (cell, 9 files, iteration 982)\n"},
         {{"a.dat", "b.qpx", "--profile", "boot", "--boot-landblock", "0x00c0ffee"},
-         "output: \"b.qpx\"\nprofile: boot\nboot-landblock: 0xC0FFEE (12648430)\ninput: \"a.dat\"\n"},
+         "output: \"b.qpx\"\nprofile: boot\nboot-landblock: 0xC0FFEE (12648430)\ninput: \"a.dat\" (portal, 21 files, "
+         "iteration 2072)\n"},
         // Quotes, blanks and backslashes arrive as typed, through any platform's command line.
         {{R"(a "b\" c\=a.dat)", "--profile=micro", "out put.qpx"},
          "output: \"out put.qpx\"\nprofile: micro\nboot-landblock: 0xA9B4 (43444)\n"
-         R"(input: "a.dat" namespace "a \"b\\\" c\\")"
+         R"(input: "a.dat" namespace "a \"b\\\" c\\" (portal, 21 files, iteration 2072))"
          "\n"},
     };
     for (const auto& [args, request] : table) check_request(kilnpack_with(args), request);
 
     // Control characters of an argument never reach the terminal raw, where a file may be named so.
-    if (scratch.try_file("a\n.dat")) {
-        check_request(kilnpack_with({"ns\x1b]0;pwned\x07=a\n.dat", "out\r.qpx"}),
-                      "output: \"out\\r.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
-                      "input: \"a\\n.dat\" namespace \"ns\\u{1b}]0;pwned\\u{07}\"\n");
+    if (scratch.try_file("a\n.dat", portal_archive())) {
+        check_request(
+            kilnpack_with({"ns\x1b]0;pwned\x07=a\n.dat", "out\r.qpx"}),
+            "output: \"out\\r.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
+            "input: \"a\\n.dat\" namespace \"ns\\u{1b}]0;pwned\\u{07}\" (portal, 21 files, iteration 2072)\n");
     }
 }
 
@@ -115,15 +128,15 @@ TEST_CASE("kilnpack: names beyond ASCII arrive and leave as the same UTF-8 bytes
 {
     const ScratchFolder scratch;
     for (const auto* name : {"caf\u00e9.dat", "\u2014.dat", "\u6f22\u5b57.dat", "\uff02a\uff02.dat"})
-        scratch.file(name);
+        scratch.file(name, portal_archive());
     check_request(kilnpack_with({"caf\u00e9.dat", "eor/portal=\u2014.dat", "\u6f22\u5b57.dat", "\uff02a\uff02.dat",
                                  "\U0001F525.qpx"}),
                   "output: \"\xF0\x9F\x94\xA5.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
-                  "input: \"caf\xC3\xA9.dat\"\n"
-                  "input: \"\xE2\x80\x94.dat\" namespace \"eor/portal\"\n"
-                  "input: \"\xE6\xBC\xA2\xE5\xAD\x97.dat\"\n"
+                  "input: \"caf\xC3\xA9.dat\" (portal, 21 files, iteration 2072)\n"
+                  "input: \"\xE2\x80\x94.dat\" namespace \"eor/portal\" (portal, 21 files, iteration 2072)\n"
+                  "input: \"\xE6\xBC\xA2\xE5\xAD\x97.dat\" (portal, 21 files, iteration 2072)\n"
                   "input: \"\xEF\xBC\x82"
-                  "a\xEF\xBC\x82.dat\"\n");  // fullwidth quotes stay what they are
+                  "a\xEF\xBC\x82.dat\" (portal, 21 files, iteration 2072)\n");  // fullwidth quotes stay what they are
 }
 
 TEST_CASE("kilnpack: rejected command lines go to stderr with exit status 2")
@@ -183,7 +196,7 @@ TEST_CASE("kilnpack: the help's usage line names the program as it was started, 
 TEST_CASE("kilnpack: a file whose name begins with '-' is passed after '--', as the tip for it says")
 {
     const ScratchFolder scratch;
-    scratch.file("-a.dat");
+    scratch.file("-a.dat", portal_archive());
     check_rejected(
         kilnpack_with({"-a.dat", "out.qpx"}),
         "error: unexpected argument \"-a.dat\" found\n\n  tip: to pass '-a.dat' as a value, use '-- -a.dat'\n");
@@ -191,13 +204,14 @@ TEST_CASE("kilnpack: a file whose name begins with '-' is passed after '--', as 
         kilnpack_with({"--profil", "-a.dat", "out.qpx"}),
         "  tip: a similar argument exists: '--profile'\n  tip: to pass '--profil' as a value, use '-- --profil'\n");
     check_request(kilnpack_with({"--", "-a.dat", "-out.qpx"}),
-                  "output: \"-out.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\ninput: \"-a.dat\"\n");
+                  "output: \"-out.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
+                  "input: \"-a.dat\" (portal, 21 files, iteration 2072)\n");
 }
 
 TEST_CASE("kilnpack: inputs it cannot read and an output it cannot write fail with a line each, exit 1")
 {
     const ScratchFolder scratch;
-    scratch.file("a.dat");
+    scratch.file("a.dat", portal_archive());
     scratch.folder("folder");
     const bool links = scratch.symlink("nowhere.dat", "dangling.dat");
     const auto before = scratch.listing();
@@ -227,11 +241,63 @@ TEST_CASE("kilnpack: inputs it cannot read and an output it cannot write fail wi
     CHECK(scratch.listing() == before);
 }
 
+TEST_CASE("kilnpack: an input that is no archive, of the older layout or damaged gets a line in words, exit 1")
+{
+    const ScratchFolder scratch;
+    scratch.file("a.dat", portal_archive());
+    scratch.file("notes.txt", std::string(600, 'x'));
+    scratch.file("cut.dat", portal_archive().substr(0, 1024));
+    std::string older(2048, '\0');
+    older.replace(0x12C, 4, std::string{"BT\0\0", 4});
+    older.replace(0x138, 4, std::string{"\xD2\x04\0\0", 4});  // iteration 1234
+    scratch.file("portal.dat", older);
+    auto damaged = fernhollow::tests::write_dat(fernhollow::tests::small_archive_spec());
+    damaged.put_in_record(damaged.nodes.front().blocks, 248, 62);  // the root's count
+    scratch.file("damaged.dat", damaged.bytes);
+    const auto before = scratch.listing();
+
+    const auto result =
+        kilnpack_with({"notes.txt", "eor=cut.dat", "portal.dat", "a.dat", "missing.dat", "damaged.dat", "out.qpx"});
+    CHECK(result.exit_status == failure);
+    CHECK(result.out.empty());
+    CHECK(result.err ==
+          "error: input \"notes.txt\" is not a DAT archive: no archive signature at offset 0x140\n"
+          "error: input \"cut.dat\" is truncated: its header says 47104 bytes, the file holds 1024\n"
+          "error: input \"portal.dat\" is a DAT archive of an older layout (version 1234); only the last retail "
+          "client's archives are read\n"
+          "error: cannot read input \"missing.dat\": No such file or directory\n"
+          "error: input \"damaged.dat\" is damaged: the directory node at 0x400 holds 62 entries, more than 61\n");
+    CHECK(scratch.listing() == before);
+}
+
+TEST_CASE("kilnpack: two inputs under one namespace that hold the same file are refused with exit 2")
+{
+    const ScratchFolder scratch;
+    scratch.file("a.dat", portal_archive());
+    scratch.file("b.dat", portal_archive());
+    scratch.file("cell.dat", fernhollow::tests::cell_sample());
+    fernhollow::tests::DatArchiveSpec high{.files = {{0x01000003, "x"}, {0x0E000004, "y"}}, .iteration = std::nullopt};
+    scratch.file("high.dat", fernhollow::tests::write_dat(high).bytes);
+
+    check_rejected(kilnpack_with({"eor=a.dat", "eor=b.dat", "out.qpx"}),
+                   "error: inputs \"a.dat\" and \"b.dat\" both hold file 0x01000001 for namespace \"eor\"; "
+                   "one archive cannot hold it twice\n");
+    // The first pair in order that shares a file, and the lowest id it shares.
+    check_rejected(kilnpack_with({"x=a.dat", "eor=cell.dat", "eor=high.dat", "eor=b.dat", "out.qpx"}),
+                   "error: inputs \"high.dat\" and \"b.dat\" both hold file 0x01000003 for namespace \"eor\"");
+    // Other namespaces, and inputs without one, which are the engine's to place.
+    for (const auto& args : {Argv{"eor/a=a.dat", "eor/b=b.dat", "out.qpx"}, Argv{"a.dat", "b.dat", "out.qpx"},
+                             Argv{"eor=a.dat", "b.dat", "out.qpx"}, Argv{"eor=a.dat", "eor=cell.dat", "out.qpx"}}) {
+        CAPTURE(args.front());
+        CHECK(kilnpack_with(args).exit_status == 0);
+    }
+}
+
 TEST_CASE("kilnpack: an output that is an input's file by another name is refused with exit 2, others stay as is")
 {
     const ScratchFolder scratch;
-    scratch.file("a.dat");
-    scratch.file("sub/b.dat");
+    scratch.file("a.dat", portal_archive());
+    scratch.file("sub/b.dat", portal_archive());
     scratch.file("old.qpx", "kept");
     fs::create_hard_link("a.dat", "hard.dat");
     const auto absolute = fernhollow::path_to_utf8(scratch.path() / "a.dat");
@@ -265,7 +331,7 @@ TEST_CASE("kilnpack: an output that is an input's file by another name is refuse
 TEST_CASE("kilnpack: output that cannot be written is a failure, exit 1")
 {
     const ScratchFolder scratch;
-    scratch.file("a.dat");
+    scratch.file("a.dat", portal_archive());
     for (const auto& args : {Argv{"--help"}, Argv{"--version"}, Argv{"a.dat", "b.qpx"}}) {
         CAPTURE(args.front());
         for (const auto output : {StandardOutput::Refusing, StandardOutput::Closed}) {
@@ -341,7 +407,7 @@ TEST_CASE("kilnpack: colour where a person reads, as the environment says, and t
         CHECK((help.out.find("\x1b[1m-h, --help\x1b[0m") != std::string::npos) == row.coloured);
     }
     const ScratchFolder scratch;
-    scratch.file("a.dat");
+    scratch.file("a.dat", portal_archive());
     const auto request = run_process(KILNPACK_EXECUTABLE, {"a.dat", "b.qpx"}, StandardOutput::Terminal, "kilnpack",
                                      {{"TERM", "xterm-256color"}});
     CHECK(request.out == kilnpack_with({"a.dat", "b.qpx"}).out);  // the request stays plain

@@ -34,7 +34,7 @@ asked() {
     sed -n 's/^apt-get install -y -qq --no-install-recommends //p' "$record" | tr ' ' '\n'
 }
 
-main_job=(cmake doctest-dev g++ libcli11-dev ninja-build)
+main_job=(cmake doctest-dev g++ libcli11-dev ninja-build zlib1g-dev)
 got=$(asked main.sh -tc=tests::cli_help_describes_positional_io | sort | paste -sd' ')
 [[ $got == "${main_job[*]}" ]] || fail "the main job asked apt for [$got], expected [${main_job[*]}]"
 grep -qx 'apt-get update -qq' "$record" || fail "the main job did not update apt's lists before installing"
@@ -42,7 +42,7 @@ grep -qx 'kilnpack_tests -tc=tests::cli_help_describes_positional_io' "$record" 
     fail "the main job did not run kilnpack_tests with its arguments: $(cat "$record")"
 
 check=$(asked setup.sh check | sort)
-for package in "${main_job[@]}" clang-19 wine64 lintian devscripts zsh fish; do
+for package in "${main_job[@]}" clang-19 wine64 libz-mingw-w64-dev lintian devscripts zsh fish; do
     grep -qx "$package" <<<"$check" || fail "the test command's set-up does not ask for $package"
 done
 

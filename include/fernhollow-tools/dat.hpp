@@ -52,6 +52,8 @@ struct DatEntry {
 struct DatIteration {
     std::int32_t number;  // the archive's iteration
     bool complete;        // every iteration up to `number` applied; false for an archive patched in part
+
+    friend bool operator==(const DatIteration&, const DatIteration&) = default;
 };
 
 // An open archive: the file is mapped read-only while the object lives. Movable, not copyable. Every const

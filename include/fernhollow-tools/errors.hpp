@@ -178,6 +178,15 @@ std::string to_string(const DatError& error);
 // An operating-system error as ErrorCode { category: "generic", value: 2, message: "No such file or directory" }.
 void write_error_code(std::ostream& out, const std::error_code& error);
 
+// The error as a person reads it, rather than the diagnostic form: one sentence without its full stop,
+// every text the error carries escaped, names (paths, namespaces) in double quotes, ids in hexadecimal:
+// "cannot derive an asset: no palette".
+std::string sentence(const ToolError& error);
+
+// What a DatError says of the archive it is about, as the rest of a sentence whose subject names that
+// archive: "input \"a.dat\" " + predicate(error) reads "input "a.dat" is truncated: its header says ...".
+std::string predicate(const DatError& error);
+
 }  // namespace fernhollow
 
 #if defined(__cpp_lib_format)

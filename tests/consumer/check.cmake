@@ -1,7 +1,7 @@
 # cmake -P: install the build into a scratch prefix, then build programs of an engine's kind against it:
 # through the CMake package (the tool library's user as C++20, an engine behind the kilnpack front end, the
 # README's example), and through pkg-config on a plain compiler command line as C++20; run each.
-foreach(var BUILD_DIR VERSION CONSUMER_DIR WORK_DIR CXX_COMPILER GENERATOR README)
+foreach(var BUILD_DIR VERSION CONSUMER_DIR WORK_DIR CXX_COMPILER GENERATOR README DAT_SAMPLES)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check.cmake needs -D${var}=...")
   endif()
@@ -49,7 +49,7 @@ set(prefix "${WORK_DIR}/prefix")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 file(GLOB_RECURSE pc_files "${prefix}/*/fernhollow-tools.pc")
 foreach(installed bin/kilnpack include/fernhollow-tools/options.hpp include/fernhollow-tools/errors.hpp
-                  include/fernhollow-tools/kilnpack.hpp
+                  include/fernhollow-tools/kilnpack.hpp include/fernhollow-tools/dat.hpp
                   share/man/man1/kilnpack.1.gz share/bash-completion/completions/kilnpack
                   share/zsh/site-functions/_kilnpack share/fish/vendor_completions.d/kilnpack.fish
                   share/doc/kilnpack/copyright share/doc/libfernhollow-tools-dev/copyright)
@@ -79,15 +79,25 @@ run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
 run("${WORK_DIR}/build/consumer")
 expect_run(0 "${example_output}" "" "${WORK_DIR}/build/readme_example")
 
-# The engine behind the front end: called once with a valid request; its error is one line and status 1;
-# a rejected command line never reaches it.
+# The engine behind the front end: called once with a valid request; its error, or an exception that
+# escapes it, is one line, escaped, and status 1; a rejected command line or an input that is no archive
+# never reaches it.
 set(engine "${WORK_DIR}/build/engine")
-file(TOUCH "${WORK_DIR}/portal.dat")
+run("${DAT_SAMPLES}" "${WORK_DIR}")
+file(WRITE "${WORK_DIR}/notes.txt" "${readme}")
 expect_run(0 "engine: 1 input(s) into out.qpx as Boot\n" "" "${engine}" portal.dat out.qpx --profile boot)
-expect_run(1 "engine: 1 input(s) into fail.qpx as Full\n" "error: AssetDerivation(\"no palette\")\n"
+expect_run(1 "engine: 1 input(s) into fail.qpx as Full\n" "error: cannot derive an asset: no palette\n"
            "${engine}" portal.dat fail.qpx)
+expect_run(1 "engine: 1 input(s) into control.qpx as Full\n" "error: a\\u{1b}[2J\\nb\n"
+           "${engine}" portal.dat control.qpx)
+expect_run(1 "engine: 1 input(s) into throw.qpx as Full\n" "error: out of \\u{1b}[31mmemory\\n\n"
+           "${engine}" portal.dat throw.qpx)
+expect_run(1 "engine: 1 input(s) into throw-anything.qpx as Full\n" "error: unknown error\n"
+           "${engine}" portal.dat throw-anything.qpx)
 expect_run(2 "" "IGNORE" "${engine}" portal.dat)
 expect_run(1 "" "error: cannot read input \"missing.dat\": No such file or directory\n" "${engine}" missing.dat out.qpx)
+expect_run(1 "" "error: input \"notes.txt\" is not a DAT archive: no archive signature at offset 0x140\n"
+           "${engine}" notes.txt out.qpx)
 
 get_filename_component(pc_dir "${pc_files}" DIRECTORY)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}" pkg-config --cflags --libs fernhollow-tools

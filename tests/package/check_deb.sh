@@ -5,10 +5,12 @@
 # CMake package (the tool library's user as C++20, an engine behind the front end), and through
 # pkg-config as C++20.
 # Usage: check_deb.sh <folder holding the packages> <the build folder that made them> <consumer project>
+#        <dat_samples, which writes the archives the engine is run on>
 set -euo pipefail
 packages=$(realpath "$1")
 build=$(realpath "$2")
 consumer=$(realpath "$3")
+samples=$(realpath "$4")
 here=$(dirname "$(realpath "$0")")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -38,7 +40,7 @@ field() {
 field "$program" Section utils
 field "$program" Description "front end of the DAT to QPX archive converter"
 field "$dev" Section libdevel
-field "$dev" Description "conversion request and errors of the DAT to QPX converter (C++20)"
+field "$dev" Description "tool library of the DAT to QPX converter: request, errors, DAT reader"
 for deb in "$program" "$dev"; do
     [[ $(dpkg-deb -f "$deb" Maintainer) == *' <'*@*'>' ]] || fail "$(basename "$deb"): Maintainer without an address"
 done
@@ -46,7 +48,9 @@ depends=$(dpkg-deb -f "$program" Depends)
 for library in libc6 libstdc++6; do
     [[ $depends == *"$library ("* ]] || fail "kilnpack's Depends lacks $library: $depends"
 done
-[[ -z $(dpkg-deb -f "$dev" Depends) ]] || fail "the -dev package depends on something: $(dpkg-deb -f "$dev" Depends)"
+[[ $(dpkg-deb -f "$dev" Depends) == "zlib1g-dev" ]] ||
+    fail "the -dev package should depend on zlib1g-dev alone: $(dpkg-deb -f "$dev" Depends)"
+[[ $depends == *"zlib1g ("* ]] || fail "kilnpack's Depends lacks zlib1g: $depends"
 
 # Each package holds its own files, and none of the other's.
 mkdir -p "$scratch/program" "$scratch/dev" "$scratch/root"
@@ -58,8 +62,9 @@ for file in bin/kilnpack share/man/man1/kilnpack.1.gz share/bash-completion/comp
     [[ -f $scratch/program/usr/$file ]] || fail "kilnpack lacks /usr/$file"
 done
 for file in include/fernhollow-tools/options.hpp include/fernhollow-tools/errors.hpp \
-    include/fernhollow-tools/kilnpack.hpp lib/x86_64-linux-gnu/libfernhollow-tools.a \
-    lib/x86_64-linux-gnu/libfernhollow-kilnpack.a lib/x86_64-linux-gnu/pkgconfig/fernhollow-tools.pc \
+    include/fernhollow-tools/kilnpack.hpp include/fernhollow-tools/dat.hpp lib/x86_64-linux-gnu/libfernhollow-tools.a \
+    lib/x86_64-linux-gnu/libfernhollow-dat.a lib/x86_64-linux-gnu/libfernhollow-kilnpack.a \
+    lib/x86_64-linux-gnu/pkgconfig/fernhollow-tools.pc lib/x86_64-linux-gnu/pkgconfig/fernhollow-dat.pc \
     lib/x86_64-linux-gnu/cmake/fernhollow-tools/fernhollow-tools-config.cmake \
     share/doc/libfernhollow-tools-dev/copyright share/doc/libfernhollow-tools-dev/changelog.gz; do
     [[ -f $scratch/dev/usr/$file ]] || fail "libfernhollow-tools-dev lacks /usr/$file"
@@ -81,7 +86,7 @@ cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$usr" 
     >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
 "$scratch/consumer/consumer" >/dev/null || fail "the consumer built through the CMake package does not run as expected"
-touch "$scratch/portal.dat"
+"$samples" "$scratch"
 engine=$(cd "$scratch" && "$scratch/consumer/engine" portal.dat out.qpx) ||
     fail "the engine behind the packaged front end fails"
 [[ $engine == "engine: 1 input(s) into out.qpx as Full" ]] || fail "the engine behind the packaged front end says: $engine"

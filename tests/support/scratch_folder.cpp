@@ -52,12 +52,15 @@ ScratchFolder::~ScratchFolder()
     fs::remove_all(path_, ignored);
 }
 
-bool ScratchFolder::try_file(std::string_view name) const
+bool ScratchFolder::try_file(std::string_view name, std::string_view contents) const
 {
     const auto target = path_ / relative_path(name);
     std::error_code error;
     fs::create_directories(target.parent_path(), error);
-    return !error && std::ofstream{target, std::ios::binary}.good();
+    if (error) return false;
+    std::ofstream out{target, std::ios::binary};
+    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    return static_cast<bool>(out.flush());
 }
 
 void ScratchFolder::file(std::string_view name, std::string_view contents) const

@@ -21,7 +21,7 @@ public:
     void file(std::string_view name, std::string_view contents = {}) const;
     void folder(std::string_view name) const;
     // False where the filesystem refuses the name (Windows: control characters).
-    bool try_file(std::string_view name) const;
+    bool try_file(std::string_view name, std::string_view contents = {}) const;
     // False where this platform's library makes no symbolic links (libstdc++ on Windows).
     bool symlink(std::string_view target, std::string_view link) const;
     bool directory_symlink(std::string_view target, std::string_view link) const;

@@ -3,6 +3,7 @@
 #include "colour.hpp"
 #include "conversion.hpp"
 #include "escape.hpp"
+#include "input_archives.hpp"
 #include "matching.hpp"
 #include "output_guard.hpp"
 #include "platform.hpp"
@@ -10,7 +11,10 @@
 #include "request_check.hpp"
 #include "styled_text.hpp"
 
+#include <exception>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 
@@ -60,9 +64,32 @@ int reject(const StyledText& message)
     return usage_error;
 }
 
-}  // namespace
+// The engine's step: the request, and what each input is.
+using Engine = std::function<std::expected<void, fernhollow::ToolError>(const fernhollow::KilnpackOptions&,
+                                                                        std::span<const InputArchive>)>;
 
-int run_program(std::vector<std::string> arguments, const Convert& convert)
+// An engine's failure, and an exception that escapes it, is one line: whatever it says, escaped.
+int run_engine(const Engine& engine, const fernhollow::KilnpackOptions& options, std::span<const InputArchive> inputs)
+{
+    std::string failed;
+    try {
+        const auto converted = engine(options, inputs);
+        if (converted) return 0;
+        failed = fernhollow::sentence(converted.error());
+    } catch (const std::exception& exception) {
+        failed = fernhollow::escape_text(exception.what());
+    } catch (...) {
+        failed = "unknown error";
+    }
+    tell(error_line(StyledText{}.append(failed)));
+    return failure;
+}
+
+// The program's story, in this order: the command line matched (2 when it is not), the request made of
+// it (2), the output checked against the inputs' files (2), every file checked and every input read as
+// an archive (1, a line for each problem), the inputs under one namespace checked for a file held twice
+// (2), and last the engine's step (1 when it fails).
+int run(std::vector<std::string> arguments, const Engine& engine)
 {
     auto args = parse_args(std::move(arguments));
     if (!args) {
@@ -75,17 +102,23 @@ int run_program(std::vector<std::string> arguments, const Convert& convert)
     auto options = into_options(std::move(*args));
     if (!options) return reject(describe_error(options.error()));
     if (const auto refusal = find_output_among_inputs(*options)) return reject(describe_error(*refusal));
-    if (const auto problems = find_unusable_files(*options); !problems.empty()) {
+    const auto files = check_files(*options);
+    if (!files.problems.empty()) {
         StyledText report;
-        for (const auto& problem : problems) report.append(error_line(describe_error(problem)));
+        for (const auto& problem : files.problems) report.append(error_line(describe_problem(problem)));
         tell(report);
         return failure;
     }
-    if (auto converted = convert(*options); !converted) {
-        tell(error_line(describe_error(converted.error())));
-        return failure;
-    }
-    return 0;
+    if (const auto shared = find_shared_file(*options)) return reject(describe_shared_file(*options, *shared));
+    return run_engine(engine, *options, files.inputs);
+}
+
+}  // namespace
+
+int run_program(std::vector<std::string> arguments, const Convert& convert)
+{
+    return run(std::move(arguments), [&convert](const fernhollow::KilnpackOptions& options,
+                                                std::span<const InputArchive>) { return convert(options); });
 }
 
 // The request is shown once it has passed everything, as the help and the version are: standard output
@@ -93,8 +126,9 @@ int run_program(std::vector<std::string> arguments, const Convert& convert)
 int run_program(std::vector<std::string> arguments)
 {
     std::optional<std::string> request;
-    const int status = run_program(std::move(arguments), [&request](const fernhollow::KilnpackOptions& options) {
-        request = describe_request(options);
+    const int status = run(std::move(arguments), [&request](const fernhollow::KilnpackOptions& options,
+                                                            std::span<const InputArchive> inputs) {
+        request = describe_request(options, inputs);
         return std::expected<void, fernhollow::ToolError>{};
     });
     return request ? show_plain(*request) : status;

@@ -44,18 +44,23 @@ std::optional<std::string> unwritable_reason(const fs::path& path)
 
 }  // namespace
 
-std::vector<ToolError> find_unusable_files(const fernhollow::KilnpackOptions& options)
+FileCheck check_files(const fernhollow::KilnpackOptions& options)
 {
-    std::vector<ToolError> problems;
+    FileCheck check;
     for (const auto& input : options.inputs) {
         if (auto why = unreadable_reason(input.path)) {
-            problems.emplace_back(ToolError::DatOpen{input.path, std::move(*why)});
+            check.problems.emplace_back(ToolError::DatOpen{input.path, std::move(*why)});
+        } else if (auto archive = read_input_archive(input.path)) {
+            check.inputs.push_back(*archive);
+        } else {
+            check.problems.emplace_back(ArchiveFault{input.path, std::move(archive.error())});
         }
     }
     if (auto why = unwritable_reason(options.output)) {
-        problems.emplace_back(ToolError::QpxWrite{options.output, std::move(*why)});
+        check.problems.emplace_back(ToolError::QpxWrite{options.output, std::move(*why)});
     }
-    return problems;
+    if (!check.problems.empty()) check.inputs.clear();
+    return check;
 }
 
 }  // namespace kilnpack

@@ -1,17 +1,36 @@
 // A conversion request against the filesystem, before the engine is given it. These checks open
-// inputs without reading them and create, write or truncate nothing.
+// inputs and read them as archives, and create, write or truncate nothing.
 #pragma once
+
+#include "input_archives.hpp"
 
 #include <fernhollow-tools/errors.hpp>
 #include <fernhollow-tools/options.hpp>
 
+#include <filesystem>
+#include <variant>
 #include <vector>
 
 namespace kilnpack {
 
-// A DatOpen for every input that is not a regular file that opens for reading (links followed), in
-// order; then a QpxWrite when the output cannot be written where it is: its folder is missing or not
-// a folder, or the output is a folder itself. An existing output file is fine: the engine replaces it.
-std::vector<fernhollow::ToolError> find_unusable_files(const fernhollow::KilnpackOptions& options);
+// An input that opens, but is no archive that can be read, and what is wrong with it.
+struct ArchiveFault {
+    std::filesystem::path path;
+    fernhollow::DatError error;
+};
+
+// A DatOpen or QpxWrite for a file that cannot be read or written, or an input's ArchiveFault.
+using FileProblem = std::variant<fernhollow::ToolError, ArchiveFault>;
+
+struct FileCheck {
+    std::vector<FileProblem> problems;  // each input's in order, then the output's
+    std::vector<InputArchive> inputs;   // what each input is, when no problem was found
+};
+
+// Every input, each checked whatever an earlier one showed: a DatOpen when it is not a regular file that
+// opens for reading (links followed); otherwise an ArchiveFault when it is no archive whose directory walks
+// whole. Then a QpxWrite when the output cannot be written where it is: its folder is missing or not a
+// folder, or the output is a folder itself. An existing output file is fine: the engine replaces it.
+FileCheck check_files(const fernhollow::KilnpackOptions& options);
 
 }  // namespace kilnpack

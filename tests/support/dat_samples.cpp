@@ -1,0 +1,83 @@
+// dat_samples [--seeds] <folder>: archives written by the tests' writer. Without --seeds, those that the
+// README's session and the package checks run kilnpack on: portal.dat and client_portal.dat (a portal
+// archive), client_cell_1.dat (a cell archive). With --seeds, the seeds of the DAT reader's fuzz target:
+// both block sizes, trees of one level and several, compressed, empty and multi-block files, scattered
+// chains and free blocks, each small so that the fuzzer's mutations stay fast.
+#include "dat_writer.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using fernhollow::tests::DatArchiveSpec;
+using fernhollow::tests::pattern_bytes;
+using Samples = std::vector<std::pair<std::string, std::string>>;  // file name, bytes
+
+Samples session_samples()
+{
+    return {
+        {"portal.dat", fernhollow::tests::portal_sample()},
+        {"client_portal.dat", fernhollow::tests::portal_sample()},
+        {"client_cell_1.dat", fernhollow::tests::cell_sample()},
+    };
+}
+
+Samples fuzz_seeds()
+{
+    auto small_256 = fernhollow::tests::small_archive_spec(256);
+    small_256.scatter_seed = 1;
+    small_256.free_blocks = 2;
+    auto small_1024 = fernhollow::tests::small_archive_spec(1024);
+    small_1024.editor_fill = true;
+    DatArchiveSpec tiny{.block_size = 256,
+                        .files = {{0x01000001, "hello"}, {0x02000001, pattern_bytes(600, 2), true}, {0x03000001, ""}}};
+    DatArchiveSpec lopsided{.block_size = 256, .iteration = std::nullopt, .lopsided = true};
+    for (std::uint32_t id = 1; id <= 7; ++id) lopsided.files.push_back({id << 24U, pattern_bytes(id * 30, id)});
+    DatArchiveSpec cell{.block_size = 256,
+                        .data_set = 2,
+                        .subset = 1,
+                        .node_capacity = 2,
+                        .scatter_seed = 5,
+                        .iteration = fernhollow::tests::IterationSpec{982, false}};
+    for (std::uint32_t cell_id : {0xA9B4FFFFU, 0xA9B4FFFEU, 0xA9B40100U})
+        cell.files.push_back({cell_id, pattern_bytes(90, cell_id)});
+
+    const std::vector<std::pair<std::string, DatArchiveSpec>> specs{
+        {"small_256", small_256}, {"small_1024", small_1024},
+        {"tiny", tiny},           {"empty", DatArchiveSpec{.iteration = std::nullopt}},
+        {"lopsided", lopsided},   {"cell", cell},
+    };
+    Samples seeds;
+    for (const auto& [name, spec] : specs) seeds.emplace_back(name, fernhollow::tests::write_dat(spec).bytes);
+    return seeds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::span arguments{argv, static_cast<std::size_t>(argc)};
+    const bool seeds = arguments.size() == 3 && std::string_view{arguments[1]} == "--seeds";
+    if (arguments.size() != 2 && !seeds) {
+        std::cerr << "usage: dat_samples [--seeds] <folder>\n";
+        return 2;
+    }
+    const std::filesystem::path folder{arguments.back()};
+    std::filesystem::create_directories(folder);
+    for (const auto& [name, bytes] : seeds ? fuzz_seeds() : session_samples()) {
+        std::ofstream out{folder / name, std::ios::binary};
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            std::cerr << "dat_samples: cannot write " << (folder / name) << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
