@@ -5,7 +5,6 @@
 #include "record_reader.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace fernhollow {
@@ -57,38 +56,37 @@ DatError BlockChains::broken(RecordName record, const std::string& what) const
 
 std::expected<void, DatError> BlockChains::read(std::uint32_t first, std::span<std::byte> out, RecordName record) const
 {
-    if (out.empty()) return {};
+    auto next = out.begin();
+    return read(first, out.size(), record,
+                [&next](std::span<const std::byte> piece) { next = std::ranges::copy(piece, next).out; });
+}
+
+std::expected<void, DatError> BlockChains::check_start(std::uint32_t first, RecordName record) const
+{
     if (const auto fault = block_fault(first); !fault.empty()) {
         return std::unexpected(broken(record, " starts at " + hex(first) + ", which is " + std::string{fault}));
     }
-    const std::size_t payload = block_size_ - layout::block_link_size;
-    std::uint32_t offset = first;
-    bool ascending = true;  // a chain that only moves forward cannot pass a block twice
-    std::size_t done = 0;
-    while (true) {
-        const std::byte* const block = archive_.data() + offset;
-        const std::uint32_t link = load_u32(block);
-        if ((link & layout::free_mark) != 0) {
-            return std::unexpected(broken(record, " reaches the block at " + hex(offset) + ", which is marked free"));
-        }
-        const std::size_t taken = std::min(payload, out.size() - done);
-        std::memcpy(out.data() + done, block + layout::block_link_size, taken);
-        done += taken;
-        if (done == out.size()) break;
-        if (link == 0) {
-            return std::unexpected(broken(record, "'s chain ends at the block at " + hex(offset) + " with " +
-                                                      std::to_string(out.size() - done) + " of its " +
-                                                      std::to_string(out.size()) + " bytes unread"));
-        }
-        if (const auto fault = block_fault(link); !fault.empty()) {
-            return std::unexpected(broken(record, "'s chain leads from the block at " + hex(offset) + " to " +
-                                                      hex(link) + ", which is " + std::string{fault}));
-        }
-        ascending = ascending && link > offset;
-        offset = link;
+    return {};
+}
+
+DatError BlockChains::marked_free(std::uint32_t offset, RecordName record) const
+{
+    return broken(record, " reaches the block at " + hex(offset) + ", which is marked free");
+}
+
+std::expected<void, DatError> BlockChains::check_link(std::uint32_t offset, std::uint32_t link, std::size_t left,
+                                                      std::size_t size, RecordName record) const
+{
+    if (link == 0) {
+        return std::unexpected(broken(record, "'s chain ends at the block at " + hex(offset) + " with " +
+                                                  std::to_string(left) + " of its " + std::to_string(size) +
+                                                  " bytes unread"));
     }
-    if (ascending) return {};
-    return check_no_block_twice(first, out.size(), record);
+    if (const auto fault = block_fault(link); !fault.empty()) {
+        return std::unexpected(broken(record, "'s chain leads from the block at " + hex(offset) + " to " + hex(link) +
+                                                  ", which is " + std::string{fault}));
+    }
+    return {};
 }
 
 // Called once a chain has been read, so every link in it is known to be sound.

@@ -2,8 +2,12 @@
 // before it is followed.
 #pragma once
 
+#include "dat_layout.hpp"
+#include "record_reader.hpp"
+
 #include <fernhollow-tools/errors.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -38,12 +42,42 @@ public:
     // to check before anything of that size is allocated.
     std::expected<void, DatError> check_size(std::uint64_t size, RecordName record) const;
 
-    // Fills `out` with the record whose chain begins at `first`. Corruption when a link is 0 while bytes
-    // remain, leads where no block begins, reaches a block marked free, or passes a block twice.
+    // The `size` bytes of the record whose chain begins at `first`, handed to `take` a block's share at a
+    // time, in order. Corruption when a link is 0 while bytes remain, leads where no block begins, reaches a
+    // block marked free, or passes a block twice; by then `take` may have had part of the record.
+    template <typename Take>  // void(std::span<const std::byte>)
+    std::expected<void, DatError> read(std::uint32_t first, std::size_t size, RecordName record, Take&& take) const
+    {
+        if (size == 0) return {};
+        if (auto start = check_start(first, record); !start) return start;
+        const std::size_t payload = block_size_ - dat_layout::block_link_size;
+        bool ascending = true;  // a chain that only moves forward cannot pass a block twice
+        std::uint32_t offset = first;
+        for (std::size_t left = 0; left < size;) {
+            const std::byte* const block = archive_.data() + offset;
+            const std::uint32_t link = load_u32(block);
+            if ((link & dat_layout::free_mark) != 0) return std::unexpected(marked_free(offset, record));
+            const std::size_t taken = std::min(payload, size - left);
+            take(std::span{block + dat_layout::block_link_size, taken});
+            left += taken;
+            if (left == size) break;
+            if (auto next = check_link(offset, link, size - left, size, record); !next) return next;
+            ascending = ascending && link > offset;
+            offset = link;
+        }
+        if (ascending) return {};
+        return check_no_block_twice(first, size, record);
+    }
+
+    // The record whose chain begins at `first`, into `out`, which it fills.
     std::expected<void, DatError> read(std::uint32_t first, std::span<std::byte> out, RecordName record) const;
 
 private:
     DatError broken(RecordName record, const std::string& what) const;
+    std::expected<void, DatError> check_start(std::uint32_t first, RecordName record) const;
+    DatError marked_free(std::uint32_t offset, RecordName record) const;
+    std::expected<void, DatError> check_link(std::uint32_t offset, std::uint32_t link, std::size_t left,
+                                             std::size_t size, RecordName record) const;
     std::expected<void, DatError> check_no_block_twice(std::uint32_t first, std::size_t size, RecordName record) const;
 
     std::span<const std::byte> archive_;

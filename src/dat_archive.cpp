@@ -77,8 +77,12 @@ std::expected<std::vector<std::byte>, DatError> DatArchive::read(const DatEntry&
     const auto& chains = storage_->chains;
     const RecordName file{RecordName::Kind::File, entry.id};
     if (auto size = chains.check_size(entry.size, file); !size) return std::unexpected(std::move(size.error()));
-    std::vector<std::byte> stored(entry.size);
-    if (auto chain = chains.read(entry.offset, stored, file); !chain) return std::unexpected(std::move(chain.error()));
+    std::vector<std::byte> stored;  // filled as the chain is read: no bytes written twice
+    stored.reserve(entry.size);
+    const auto chain = chains.read(entry.offset, entry.size, file, [&stored](std::span<const std::byte> piece) {
+        stored.insert(stored.end(), piece.begin(), piece.end());
+    });
+    if (!chain) return std::unexpected(chain.error());
     if (!entry.compressed()) return stored;
     return inflated(entry, stored);
 }

@@ -4,15 +4,17 @@
 # Then colour in the console: an error in colour where the console takes virtual-terminal sequences (as
 # Wine's does; Windows consoles that refuse them, which Wine cannot stand in for, get plain text) and
 # TERM is unset, as in a Windows console; plain text with NO_COLOR or TERM=dumb.
-# Usage: windows_console_test.sh <wine-run.sh> <Wine prefix> <kilnpack.exe>
+# Usage: windows_console_test.sh <wine-run.sh> <Wine prefix> <kilnpack.exe> <dat_samples.exe>
 set -euo pipefail
 run=$(realpath "$1")
 prefix=$(realpath -m "$2")
 exe=$(realpath "$3")
+samples=$(realpath "$4")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
-touch 'café.dat'
+"$run" "$prefix" "$samples" . >/dev/null
+mv portal.dat 'café.dat'
 
 program="Z:${exe//\//\\}"
 # console <environment...> -- <cmd.exe command>: what the console shows
