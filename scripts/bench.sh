@@ -1,20 +1,41 @@
 #!/usr/bin/env bash
-# Benchmarks of the front end, and the kilnpack process against /bin/true. Not part of the tests.
-# Extra arguments go to the benchmark binary, e.g. --benchmark_filter=many_inputs
+# Benchmarks, not part of the tests: the front end's own (parsing, help, long input lists); the DAT reader
+# beside the floor of each thing it does, as ratios; then, with hyperfine, the kilnpack process against
+# /bin/true on small archives, and kilnpack over archives the size of the client's beside cat of the same
+# files. Every archive is written by the tests' writer into a scratch folder, removed at the end.
+# Extra arguments go to both benchmark binaries, e.g. --benchmark_filter=walk
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake --preset bench >/dev/null
 cmake --build --preset bench
-./build/bench/bench/kilnpack_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true "$@"
+build=$(pwd)/build/bench
+repeated=(--benchmark_repetitions=5 --benchmark_report_aggregates_only=true)
+"$build/bench/kilnpack_bench" "${repeated[@]}" "$@"
+"$build/bench/dat_bench" "${repeated[@]}" "$@"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+cd "$scratch"
+
+# ratio <hyperfine JSON> <text>: the first command's median over the second's
+ratio() {
+  awk -F': ' -v what="$2" '/"median"/ { gsub(",", "", $2); median[++n] = $2 }
+    END { printf "%s: %.2f (%.1f ms / %.1f ms)\n", what, median[1] / median[2], median[1] * 1e3, median[2] * 1e3 }' "$1"
+}
 
 echo
-echo "The kilnpack process against /bin/true (hyperfine, no shell, median of repeated runs):"
-json=build/bench/process.json
-hyperfine -N --warmup 50 --runs 1000 --export-json "$json" \
-  "build/bench/kilnpack eor/portal=client_portal.dat eor/cell=client_cell_1.dat bundle.qpx --profile full" \
-  "/bin/true"
-awk -F': ' '/"median"/ { gsub(",", "", $2); median[++n] = $2 }
-  END { printf "median kilnpack / median /bin/true = %.2f (%.0f us / %.0f us)\n",
-        median[1] / median[2], median[1] * 1e6, median[2] * 1e6 }' "$json"
+echo "The kilnpack process against /bin/true, on the small archives of the README's session (hyperfine, no shell):"
+"$build/dat_samples" .
+hyperfine -N --warmup 50 --runs 1000 --export-json startup.json \
+  "$build/kilnpack eor/portal=client_portal.dat eor/cell=client_cell_1.dat bundle.qpx --profile full" "/bin/true"
+ratio startup.json "median kilnpack / median /bin/true"
+
+echo
+echo "kilnpack over a portal-sized and a cell-sized archive beside cat of the same two files:"
+"$build/dat_samples" --large large
+hyperfine -N --warmup 3 --runs 20 --export-json large.json \
+  "$build/kilnpack large/client_portal.dat large/client_cell_1.dat out.qpx" \
+  "cat large/client_portal.dat large/client_cell_1.dat"
+ratio large.json "median kilnpack / median cat"

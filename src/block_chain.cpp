@@ -5,6 +5,8 @@
 #include "record_reader.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace fernhollow {
@@ -26,39 +28,18 @@ std::string record_text(RecordName record)
 }
 
 BlockChains::BlockChains(std::span<const std::byte> archive, std::uint32_t block_size)
-    : archive_(archive), block_size_(block_size),
+    : archive_(archive), block_size_(block_size), payload_(block_size - layout::block_link_size),
       first_block_(static_cast<std::uint32_t>(blocks_for(layout::header_end, block_size) * block_size)),
-      payload_capacity_(archive.size() > first_block_
-                            ? (archive.size() - first_block_) / block_size * (block_size - layout::block_link_size)
-                            : 0)
+      end_(archive.size()), payload_capacity_(end_ > first_block_ ? (end_ - first_block_) / block_size * payload_ : 0)
 {
 }
 
 std::string_view BlockChains::block_fault(std::uint32_t offset) const
 {
-    if (offset % block_size_ != 0) return "not a multiple of the block size";
+    if ((offset & (block_size_ - 1)) != 0) return "not a multiple of the block size";  // a power of two
     if (offset < first_block_) return "inside the header";
-    if (offset > archive_.size() || archive_.size() - offset < block_size_) return "past the end of the archive";
+    if (std::uint64_t{offset} + block_size_ > end_) return "past the end of the archive";
     return {};
-}
-
-std::expected<void, DatError> BlockChains::check_size(std::uint64_t size, RecordName record) const
-{
-    if (size <= payload_capacity_) return {};
-    return std::unexpected(
-        broken(record, " claims " + std::to_string(size) + " bytes, more than all the archive's blocks hold"));
-}
-
-DatError BlockChains::broken(RecordName record, const std::string& what) const
-{
-    return DatError::Corruption{record_text(record) + what};
-}
-
-std::expected<void, DatError> BlockChains::read(std::uint32_t first, std::span<std::byte> out, RecordName record) const
-{
-    auto next = out.begin();
-    return read(first, out.size(), record,
-                [&next](std::span<const std::byte> piece) { next = std::ranges::copy(piece, next).out; });
 }
 
 std::expected<void, DatError> BlockChains::check_start(std::uint32_t first, RecordName record) const
@@ -69,35 +50,121 @@ std::expected<void, DatError> BlockChains::check_start(std::uint32_t first, Reco
     return {};
 }
 
+std::expected<void, DatError> BlockChains::check_size(std::uint64_t size, RecordName record) const
+{
+    if (could_hold(size)) return {};
+    return std::unexpected(
+        broken(record, " claims " + std::to_string(size) + " bytes, more than all the archive's blocks hold"));
+}
+
+DatError BlockChains::broken(RecordName record, const std::string& what) const
+{
+    return DatError::Corruption{record_text(record) + what};
+}
+
 DatError BlockChains::marked_free(std::uint32_t offset, RecordName record) const
 {
     return broken(record, " reaches the block at " + hex(offset) + ", which is marked free");
 }
 
-std::expected<void, DatError> BlockChains::check_link(std::uint32_t offset, std::uint32_t link, std::size_t left,
-                                                      std::size_t size, RecordName record) const
+DatError BlockChains::broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
+                                  RecordName record) const
 {
     if (link == 0) {
-        return std::unexpected(broken(record, "'s chain ends at the block at " + hex(offset) + " with " +
-                                                  std::to_string(left) + " of its " + std::to_string(size) +
-                                                  " bytes unread"));
+        return broken(record, "'s chain ends at the block at " + hex(offset) + " with " + std::to_string(left) +
+                                  " of its " + std::to_string(size) + " bytes unread");
     }
-    if (const auto fault = block_fault(link); !fault.empty()) {
-        return std::unexpected(broken(record, "'s chain leads from the block at " + hex(offset) + " to " + hex(link) +
-                                                  ", which is " + std::string{fault}));
-    }
-    return {};
+    return broken(record, "'s chain leads from the block at " + hex(offset) + " to " + hex(link) + ", which is " +
+                              std::string{block_fault(link)});
 }
 
-// Called once a chain has been read, so every link in it is known to be sound.
+std::expected<void, DatError> BlockChains::read(std::uint32_t first, std::span<std::byte> out, RecordName record) const
+{
+    auto next = out.begin();
+    return read(first, out.size(), record,
+                [&next](std::span<const std::byte> piece) { next = std::ranges::copy(piece, next).out; });
+}
+
+void BlockChains::prefetch(std::uint32_t offset) const
+{
+    constexpr std::size_t cache_line = 64;
+    for (std::size_t at = 0; at < block_size_; at += cache_line) __builtin_prefetch(archive_.data() + offset + at);
+}
+
+// One pass takes one block of every chain still being read, and asks memory for each chain's next block;
+// by the next pass it has come. A chain's own checks are read()'s, in the same order; a node's chain is
+// short, so each block is compared with those before it as it comes.
+std::optional<BlockChains::BrokenChain> BlockChains::read_nodes_side_by_side(std::span<const std::uint32_t> firsts,
+                                                                             std::span<std::byte> out) const
+{
+    constexpr std::size_t longest = (layout::node_size + layout::smallest_block - 5) / (layout::smallest_block - 4);
+    struct Chain {
+        std::array<std::uint32_t, longest> blocks;
+        std::size_t count;  // 0 once the chain is read, or broken
+        std::size_t done;
+    };
+    std::optional<BrokenChain> broken_first;
+    const auto broke = [&broken_first](std::size_t i, DatError error) {
+        if (!broken_first || i < broken_first->index) broken_first = BrokenChain{i, std::move(error)};
+    };
+    std::array<Chain, layout::node_children> chains;  // NOLINT: each is set before it is read
+    std::size_t reading = 0;
+    for (std::size_t i = 0; i < firsts.size(); ++i) {
+        chains.at(i) = {{firsts[i]}, 1, 0};
+        if (!starts_block(firsts[i])) {
+            broke(i, check_start(firsts[i], {RecordName::Kind::Node, firsts[i]}).error());
+            break;  // the walk never gets to the nodes after it
+        }
+        prefetch(firsts[i]);
+        ++reading;
+    }
+    while (reading > 0) {
+        for (std::size_t i = 0; i < reading; ++i) {
+            auto& chain = chains.at(i);
+            if (chain.count == 0) continue;
+            const std::uint32_t offset = chain.blocks.at(chain.count - 1);
+            const RecordName record{RecordName::Kind::Node, firsts[i]};
+            const std::byte* const block = archive_.data() + offset;
+            const std::uint32_t link = load_u32(block);
+            const std::size_t taken = std::min(payload_, layout::node_size - chain.done);
+            const auto before = std::span{chain.blocks}.first(chain.count);
+            chain.count = 0;
+            if ((link & layout::free_mark) != 0) {
+                broke(i, marked_free(offset, record));
+                continue;
+            }
+            std::memcpy(&out[i * layout::node_size + chain.done], block + layout::block_link_size, taken);
+            chain.done += taken;
+            if (chain.done == layout::node_size) continue;
+            if (link == 0 || !starts_block(link)) {
+                broke(i, broken_link(offset, link, layout::node_size - chain.done, layout::node_size, record));
+            } else if (std::ranges::find(before, link) != before.end()) {
+                broke(i, broken(record, "'s chain passes the block at " + hex(link) + " twice"));
+            } else {
+                chain.count = before.size() + 1;
+                chain.blocks.at(before.size()) = link;
+                prefetch(link);
+            }
+        }
+        // Chains past the first broken one will never be walked; the others still being read lead the array.
+        if (broken_first) reading = std::min(reading, broken_first->index);
+        while (reading > 0 && chains.at(reading - 1).count == 0) --reading;
+    }
+    return broken_first;
+}
+
+// Called once a chain has been read, so every link in it is known to be sound. A directory node's chain
+// is short, and is sorted where it lies.
 std::expected<void, DatError> BlockChains::check_no_block_twice(std::uint32_t first, std::size_t size,
                                                                 RecordName record) const
 {
-    const auto count = blocks_for(size, block_size_ - layout::block_link_size);
-    std::vector<std::uint32_t> blocks;
-    blocks.reserve(count);
-    for (std::uint32_t offset = first; blocks.size() < count; offset = load_u32(archive_.data() + offset)) {
-        blocks.push_back(offset);
+    const auto count = blocks_for(size, payload_);
+    std::array<std::uint32_t, 64> few{};
+    std::vector<std::uint32_t> many(count > few.size() ? count : 0);
+    const std::span blocks = many.empty() ? std::span{few}.first(count) : std::span{many};
+    for (std::uint32_t offset = first; auto& block : blocks) {
+        block = offset;
+        offset = load_u32(archive_.data() + offset);
     }
     std::ranges::sort(blocks);
     if (const auto twice = std::ranges::adjacent_find(blocks); twice != blocks.end()) {

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,17 +30,32 @@ std::string record_text(RecordName record);
 
 class BlockChains {
 public:
-    // `archive`: the bytes the header's file size covers, which the file holds whole.
+    // `archive`: the bytes the header's file size covers, which the file holds whole. `block_size`: a power
+    // of two, as the header was checked to give.
     BlockChains(std::span<const std::byte> archive, std::uint32_t block_size);
 
     std::uint32_t block_size() const { return block_size_; }
+
+    // Whether a block of the archive begins at `offset`: at a multiple of the block size, past the header,
+    // and the whole block inside the archive.
+    bool starts_block(std::uint32_t offset) const
+    {
+        return (offset & (block_size_ - 1)) == 0 && offset >= first_block_ &&
+               std::uint64_t{offset} + block_size_ <= end_;
+    }
 
     // Why no block of the archive begins at `offset` ("not a multiple of the block size", "inside the
     // header", "past the end of the archive"); empty when one does.
     std::string_view block_fault(std::uint32_t offset) const;
 
-    // Corruption unless the archive's blocks, all of them, could carry a record of this many bytes: a size
-    // to check before anything of that size is allocated.
+    // Whether the archive's blocks, all of them, could carry a record of this many bytes: a size to check
+    // before anything of that size is allocated.
+    bool could_hold(std::uint64_t size) const { return size <= payload_capacity_; }
+
+    // Corruption unless a block begins at `first`, where the record begins.
+    std::expected<void, DatError> check_start(std::uint32_t first, RecordName record) const;
+
+    // Corruption unless could_hold(size).
     std::expected<void, DatError> check_size(std::uint64_t size, RecordName record) const;
 
     // The `size` bytes of the record whose chain begins at `first`, handed to `take` a block's share at a
@@ -49,19 +65,18 @@ public:
     std::expected<void, DatError> read(std::uint32_t first, std::size_t size, RecordName record, Take&& take) const
     {
         if (size == 0) return {};
-        if (auto start = check_start(first, record); !start) return start;
-        const std::size_t payload = block_size_ - dat_layout::block_link_size;
+        if (!starts_block(first)) return check_start(first, record);
         bool ascending = true;  // a chain that only moves forward cannot pass a block twice
         std::uint32_t offset = first;
-        for (std::size_t left = 0; left < size;) {
+        for (std::size_t left = size;;) {
             const std::byte* const block = archive_.data() + offset;
             const std::uint32_t link = load_u32(block);
             if ((link & dat_layout::free_mark) != 0) return std::unexpected(marked_free(offset, record));
-            const std::size_t taken = std::min(payload, size - left);
+            const std::size_t taken = std::min(payload_, left);
             take(std::span{block + dat_layout::block_link_size, taken});
-            left += taken;
-            if (left == size) break;
-            if (auto next = check_link(offset, link, size - left, size, record); !next) return next;
+            left -= taken;
+            if (left == 0) break;
+            if (link == 0 || !starts_block(link)) return std::unexpected(broken_link(offset, link, left, size, record));
             ascending = ascending && link > offset;
             offset = link;
         }
@@ -72,17 +87,30 @@ public:
     // The record whose chain begins at `first`, into `out`, which it fills.
     std::expected<void, DatError> read(std::uint32_t first, std::span<std::byte> out, RecordName record) const;
 
+    // Directory nodes (at most 62) read side by side, `out` holding one after another (node_size bytes
+    // each): each chain's next block is asked of memory while the others' are taken, so that many are
+    // fetched at once rather than each chain's blocks one after another. The first node, in order, whose
+    // chain is broken, with what read() would say of it; the nodes after it are not read whole.
+    struct BrokenChain {
+        std::size_t index;
+        DatError error;
+    };
+    std::optional<BrokenChain> read_nodes_side_by_side(std::span<const std::uint32_t> firsts,
+                                                       std::span<std::byte> out) const;
+
 private:
     DatError broken(RecordName record, const std::string& what) const;
-    std::expected<void, DatError> check_start(std::uint32_t first, RecordName record) const;
     DatError marked_free(std::uint32_t offset, RecordName record) const;
-    std::expected<void, DatError> check_link(std::uint32_t offset, std::uint32_t link, std::size_t left,
-                                             std::size_t size, RecordName record) const;
+    DatError broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
+                         RecordName record) const;
     std::expected<void, DatError> check_no_block_twice(std::uint32_t first, std::size_t size, RecordName record) const;
+    void prefetch(std::uint32_t offset) const;
 
     std::span<const std::byte> archive_;
     std::uint32_t block_size_;
+    std::size_t payload_;  // what a block carries of its record
     std::uint32_t first_block_;
+    std::uint64_t end_;
     std::uint64_t payload_capacity_;  // what all the blocks carry together
 };
 

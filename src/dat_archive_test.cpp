@@ -293,6 +293,14 @@ TEST_CASE("DatArchive: every planted fault is its error no later than the step w
          "claims 4294967280 bytes, more than all the archive's blocks hold"},
         {"a node's chain ending early", [](WrittenArchive& a) { a.put_u32(a.nodes.front().blocks.front(), 0); },
          Step::Walk, corruption, "bytes unread"},
+        {"a child node's chain ending early", [](WrittenArchive& a) { a.put_u32(a.nodes.at(1).blocks.front(), 0); },
+         Step::Walk, corruption, "bytes unread"},
+        {"a node's chain looping onto itself",
+         [](WrittenArchive& a) { a.put_u32(a.nodes.front().blocks.front(), a.nodes.front().blocks.front()); },
+         Step::Walk, corruption, "twice"},
+        {"a child node's chain looping onto itself",
+         [](WrittenArchive& a) { a.put_u32(a.nodes.at(1).blocks.front(), a.nodes.at(1).blocks.front()); }, Step::Walk,
+         corruption, "twice"},
         {"a node's block marked free", [](WrittenArchive& a) { a.put_u32(a.nodes.back().blocks.back(), 0x80000000); },
          Step::Walk, corruption, "which is marked free"},
 
@@ -364,4 +372,24 @@ TEST_CASE("DatArchive: a tree deeper than 32 levels is refused by the walk and t
     CHECK(fernhollow::to_string(walk.error()).find("more than 32 levels deep") != std::string::npos);
     CHECK(fernhollow::to_string(archive.find(65).error()).find("more than 32 levels deep") != std::string::npos);
     CHECK(archive.find(1));  // near the root, nothing is wrong
+}
+
+TEST_CASE("DatArchive: of two faults in the directory, the walk reports the one it comes to first")
+{
+    const ScratchFolder scratch;
+    auto spec = fernhollow::tests::small_archive_spec(256);
+    spec.scatter_seed = 4;
+    auto written = write_dat(spec);
+    const auto& first_leaf =
+        *std::ranges::find_if(written.nodes, [](const auto& node) { return node.children.empty(); });
+    const auto& last_node = written.nodes.back();  // the last of its parent's children, read beside the others
+    REQUIRE(first_leaf.offset != last_node.offset);
+    written.put_u32(last_node.blocks.front(), 0);
+    written.put_entry(first_leaf.ids.at(1), EntryField::Id, first_leaf.ids.at(0) - 1);
+    const auto archive = open_saved(scratch, written.bytes);
+    std::vector<std::uint32_t> before_fault;
+    const auto walk = archive.for_each_entry([&](const DatEntry& entry) { before_fault.push_back(entry.id); });
+    REQUIRE_FALSE(walk);
+    CHECK(fernhollow::to_string(walk.error()).find("out of order") != std::string::npos);
+    CHECK(before_fault.empty());  // the first leaf holds the lowest ids
 }

@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace fernhollow {
 namespace {
 
 namespace layout = dat_layout;
+
+using NodeBytes = std::span<const std::byte, layout::node_size>;
 
 // The ids a node may hold: strictly between the parent's entries on either side of it.
 struct Range {
@@ -21,32 +24,33 @@ struct Range {
     std::int64_t below = std::int64_t{1} << 32U;
 };
 
+// Filled by NodeReader::decode; what it has not filled is never read, so nothing is set beforehand.
 struct Node {
-    std::uint32_t offset = 0;
-    std::uint32_t count = 0;
-    bool leaf = true;
-    std::array<std::uint32_t, layout::node_children> children{};  // the first count + 1 of an inner node
-    std::array<DatEntry, layout::node_entries> entries{};         // the first count
+    std::uint32_t offset;
+    std::uint32_t count;
+    bool leaf;
+    std::array<std::uint32_t, layout::node_children> children;  // the first count + 1 of an inner node
+    std::array<DatEntry, layout::node_entries> entries;         // the first count
 };
 
+// A node's record decoded and checked: at most 61 entries, and at least one below the root; an inner node's
+// children where blocks begin; ids ascending within the range its parent gives; each file's first block
+// and size possible. Every check is a comparison first; only a node that fails one has its error worked out.
 class NodeReader {
 public:
     NodeReader(const BlockChains& chains, Node& node) : chains_(chains), node_(node) {}
 
-    // The node at `offset`, checked: at most 61 entries, and at least one below the root; an inner node's
-    // children where blocks begin; ids ascending within `range`; each file's first block and size possible.
-    std::expected<void, DatError> load(std::uint32_t offset, Range range, bool root)
+    std::expected<void, DatError> decode(NodeBytes bytes, std::uint32_t offset, Range range, bool root)
     {
         node_.offset = offset;
-        if (auto read = chains_.read(offset, bytes_, {RecordName::Kind::Node, offset}); !read) return read;
-        node_.count = load_u32(&bytes_[layout::node_count_at]);
+        node_.count = load_u32(&bytes[layout::node_count_at]);
         if (node_.count > layout::node_entries) {
             return fault("holds " + std::to_string(node_.count) + " entries, more than " +
                          std::to_string(layout::node_entries));
         }
         if (node_.count == 0 && !root) return fault("holds no entries");
-        if (auto children = load_children(); !children) return children;
-        return load_entries(range);
+        if (auto children = decode_children(bytes); !children) return children;
+        return decode_entries(bytes, range);
     }
 
 private:
@@ -56,41 +60,46 @@ private:
             DatError{DatError::Corruption{"the directory node at " + hex(node_.offset) + " " + what}});
     }
 
-    std::expected<void, DatError> load_children()
+    std::expected<void, DatError> decode_children(NodeBytes bytes)
     {
-        const auto first = load_u32(bytes_.data());
+        const auto first = load_u32(bytes.data());
         node_.leaf = first == 0 || first == layout::unused_slot;
         if (node_.leaf) return {};
         for (std::size_t i = 0; i <= node_.count; ++i) {  // no slot beyond count + 1 holds anything
-            const auto child = load_u32(&bytes_[i * 4]);
-            if (const auto why = chains_.block_fault(child); !why.empty()) {
+            const auto child = load_u32(&bytes[i * 4]);
+            if (!chains_.starts_block(child)) {
                 return fault("gives child " + std::to_string(i) + " at " + hex(child) + ", which is " +
-                             std::string{why});
+                             std::string{chains_.block_fault(child)});
             }
-            node_.children.at(i) = child;
+            node_.children[i] = child;
         }
         return {};
     }
 
-    std::expected<void, DatError> load_entries(Range range)
+    std::expected<void, DatError> decode_entries(NodeBytes bytes, Range range)
     {
+        std::int64_t previous = range.above;
         for (std::size_t i = 0; i < node_.count; ++i) {
-            const std::byte* const at = &bytes_[layout::node_entries_at + i * layout::entry_size];
+            const std::byte* const at = &bytes[layout::node_entries_at + i * layout::entry_size];
             const DatEntry entry{load_u32(at),      load_u32(at + 4),  load_u32(at + 8),
                                  load_u32(at + 12), load_u32(at + 16), load_u32(at + 20)};
-            if (auto placed = check_order(entry.id, i, range); !placed) return placed;
-            if (auto sound = check_entry(entry); !sound) return sound;
-            node_.entries.at(i) = entry;
+            const bool placed = entry.id > previous && entry.id < range.below;
+            const bool sound =
+                entry.size == 0 || (chains_.starts_block(entry.offset) && chains_.could_hold(entry.size));
+            if (!placed || !sound) return explain(entry, i, range);
+            node_.entries[i] = entry;
+            previous = entry.id;
         }
         return {};
     }
 
-    // An id above the entry before it and within the range the parent gives; the same id twice is a
-    // duplicate, wherever the other one is.
-    std::expected<void, DatError> check_order(std::uint32_t id, std::size_t i, Range range) const
+    // What is wrong with an entry that failed a check: its place among the ids, or where its file lies.
+    // The same id twice is a duplicate, wherever the other one is.
+    std::unexpected<DatError> explain(const DatEntry& entry, std::size_t i, Range range) const
     {
-        const std::int64_t previous = i > 0 ? node_.entries.at(i - 1).id : range.above;
-        if (id == previous || id == range.below) return std::unexpected(DatError::DuplicateId{id});
+        const auto id = entry.id;
+        const std::int64_t previous = i > 0 ? node_.entries[i - 1].id : range.above;
+        if (id == previous || id == range.below) return std::unexpected(DatError{DatError::DuplicateId{id}});
         if (i > 0 && id < previous) {
             return fault("holds file " + hex_id(id) + " after " + hex_id(static_cast<std::uint32_t>(previous)) +
                          ", out of order");
@@ -99,7 +108,9 @@ private:
             return fault("holds file " + hex_id(id) + ", outside the ids its parent leads to (" + range_text(range) +
                          ")");
         }
-        return {};
+        const RecordName file{RecordName::Kind::File, id};
+        auto start = chains_.check_start(entry.offset, file);
+        return std::unexpected(start ? chains_.check_size(entry.size, file).error() : start.error());
     }
 
     static std::string range_text(Range range)
@@ -110,22 +121,18 @@ private:
         return "between " + bound(range.above) + " and " + bound(range.below);
     }
 
-    // Where the file's bytes are said to be, before anyone follows it. An empty file takes no block.
-    std::expected<void, DatError> check_entry(const DatEntry& entry) const
-    {
-        if (entry.size == 0) return {};
-        const auto file = "file " + hex_id(entry.id);
-        if (const auto why = chains_.block_fault(entry.offset); !why.empty()) {
-            return std::unexpected(
-                DatError::Corruption{file + " starts at " + hex(entry.offset) + ", which is " + std::string{why}});
-        }
-        return chains_.check_size(entry.size, {RecordName::Kind::File, entry.id});
-    }
-
     const BlockChains& chains_;
     Node& node_;
-    std::array<std::byte, layout::node_size> bytes_{};
 };
+
+// The node at `offset`, read from its chain, decoded and checked.
+std::expected<void, DatError> load_node(const BlockChains& chains, std::uint32_t offset, Range range, bool root,
+                                        Node& node)
+{
+    std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
+    if (auto read = chains.read(offset, bytes, {RecordName::Kind::Node, offset}); !read) return read;
+    return NodeReader{chains, node}.decode(bytes, offset, range, root);
+}
 
 DatError loop(std::uint32_t from, std::uint32_t to)
 {
@@ -139,19 +146,21 @@ DatError too_deep(std::uint32_t offset)
                                 " levels deep at the node at " + hex(offset)};
 }
 
-// A node being walked: the next of its children to go down into.
+// A node being walked: its children's records, read side by side as soon as the node was, and the next of
+// them to go down into.
 struct Frame {
     Node node;
     Range range;
-    std::size_t next_child = 0;
+    std::size_t next_child;
+    std::array<std::byte, layout::node_children * layout::node_size> children;
+    std::optional<BlockChains::BrokenChain> broken;  // the first child whose chain is
 };
 
 }  // namespace
 
 std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id)
 {
-    Node node;
-    NodeReader reader{chains, node};
+    Node node;  // NOLINT: each load fills what the lookup reads
     Range range;
     std::array<std::uint32_t, layout::deepest_directory> path{};  // the nodes gone through
     std::uint32_t offset = root;
@@ -160,7 +169,9 @@ std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uin
             return std::unexpected(loop(path.at(depth - 1), offset));
         }
         path.at(depth) = offset;
-        if (auto loaded = reader.load(offset, range, depth == 0); !loaded) return std::unexpected(loaded.error());
+        if (auto loaded = load_node(chains, offset, range, depth == 0, node); !loaded) {
+            return std::unexpected(loaded.error());
+        }
         const auto entries = std::span{node.entries}.first(node.count);
         const auto at = std::ranges::lower_bound(entries, id, {}, &DatEntry::id);
         if (at != entries.end() && at->id == id) return *at;
@@ -176,35 +187,59 @@ std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uin
 std::expected<void, DatError> walk_directory(const BlockChains& chains, std::uint32_t root,
                                              const std::function<void(const DatEntry&)>& visit)
 {
-    std::vector<Frame> path;  // root first; never longer than the deepest tree allowed, so never moved
-    path.reserve(layout::deepest_directory);
-    const auto enter = [&](std::uint32_t offset, Range range) -> std::expected<void, DatError> {
-        if (path.size() == layout::deepest_directory) return std::unexpected(too_deep(offset));
-        if (std::ranges::find(path, offset, [](const Frame& frame) { return frame.node.offset; }) != path.end()) {
-            return std::unexpected(loop(path.back().node.offset, offset));
+    // The nodes from the root down to the one being walked, each level made when the walk first gets there.
+    std::array<std::unique_ptr<Frame>, layout::deepest_directory> path;
+    std::size_t depth = 0;
+    // Takes the node in as the next level down, and reads its children's records if it has any.
+    const auto enter = [&](auto decode_into) -> std::expected<void, DatError> {
+        auto& level = path.at(depth++);
+        if (!level) level = std::make_unique_for_overwrite<Frame>();
+        auto& frame = *level;
+        frame.next_child = 0;
+        if (auto decoded = decode_into(frame); !decoded) return decoded;
+        frame.broken.reset();
+        if (!frame.node.leaf) {
+            const std::size_t children = frame.node.count + 1;
+            frame.broken =
+                chains.read_nodes_side_by_side(std::span{frame.node.children}.first(children),
+                                               std::span{frame.children}.first(children * layout::node_size));
         }
-        auto& frame = path.emplace_back();
-        frame.range = range;
-        return NodeReader{chains, frame.node}.load(offset, range, path.size() == 1);
+        return {};
     };
-    if (auto entered = enter(root, {}); !entered) return entered;
-    while (!path.empty()) {
-        auto& frame = path.back();
+    const auto entered = enter([&](Frame& frame) {
+        frame.range = {};
+        return load_node(chains, root, frame.range, true, frame.node);
+    });
+    if (!entered) return entered;
+    while (depth > 0) {
+        auto& frame = *path.at(depth - 1);
         const auto& node = frame.node;
         if (node.leaf) {
-            for (std::size_t i = 0; i < node.count; ++i) visit(node.entries.at(i));
-            path.pop_back();
+            for (std::size_t i = 0; i < node.count; ++i) visit(node.entries[i]);
+            --depth;
             continue;
         }
         const auto child = frame.next_child++;
         if (child > node.count) {
-            path.pop_back();
+            --depth;
             continue;
         }
-        if (child > 0) visit(node.entries.at(child - 1));
-        const Range range{child > 0 ? node.entries.at(child - 1).id : frame.range.above,
-                          child < node.count ? node.entries.at(child).id : frame.range.below};
-        if (auto entered = enter(node.children.at(child), range); !entered) return entered;
+        if (child > 0) visit(node.entries[child - 1]);
+        const auto offset = node.children[child];
+        if (depth == layout::deepest_directory) return std::unexpected(too_deep(offset));
+        const auto above = std::span{path}.first(depth);
+        if (std::ranges::find(above, offset, [](const auto& level) { return level->node.offset; }) != above.end()) {
+            return std::unexpected(loop(node.offset, offset));
+        }
+        if (frame.broken && frame.broken->index == child) return std::unexpected(frame.broken->error);
+        const Range range{child > 0 ? node.entries[child - 1].id : frame.range.above,
+                          child < node.count ? node.entries[child].id : frame.range.below};
+        const NodeBytes bytes{frame.children.data() + child * layout::node_size, layout::node_size};
+        const auto descended = enter([&](Frame& below) {
+            below.range = range;
+            return NodeReader{chains, below.node}.decode(bytes, offset, range, false);
+        });
+        if (!descended) return descended;
     }
     return {};
 }

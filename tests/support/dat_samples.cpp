@@ -1,8 +1,10 @@
-// dat_samples [--seeds] <folder>: archives written by the tests' writer. Without --seeds, those that the
-// README's session and the package checks run kilnpack on: portal.dat and client_portal.dat (a portal
-// archive), client_cell_1.dat (a cell archive). With --seeds, the seeds of the DAT reader's fuzz target:
-// both block sizes, trees of one level and several, compressed, empty and multi-block files, scattered
-// chains and free blocks, each small so that the fuzzer's mutations stay fast.
+// dat_samples [--seeds | --large] <folder>: archives written by the tests' writer. Without an option, those
+// that the README's session and the package checks run kilnpack on: portal.dat and client_portal.dat (a
+// portal archive), client_cell_1.dat (a cell archive). With --seeds, the seeds of the DAT reader's fuzz
+// target: both block sizes, trees of one level and several, compressed, empty and multi-block files,
+// scattered chains and free blocks, each small so that the fuzzer's mutations stay fast. With --large,
+// archives the size of the last retail client's, for the benchmarks: client_portal.dat (79,694 files,
+// about 0.9 GB) and client_cell_1.dat (805,348 files in blocks of 256, scattered).
 #include "dat_writer.hpp"
 
 #include <filesystem>
@@ -59,19 +61,28 @@ Samples fuzz_seeds()
     return seeds;
 }
 
+Samples large_samples()
+{
+    return {
+        {"client_portal.dat", fernhollow::tests::write_dat(fernhollow::tests::portal_sized_spec()).bytes},
+        {"client_cell_1.dat", fernhollow::tests::write_dat(fernhollow::tests::cell_sized_spec()).bytes},
+    };
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::span arguments{argv, static_cast<std::size_t>(argc)};
-    const bool seeds = arguments.size() == 3 && std::string_view{arguments[1]} == "--seeds";
-    if (arguments.size() != 2 && !seeds) {
-        std::cerr << "usage: dat_samples [--seeds] <folder>\n";
+    const std::string_view option = arguments.size() == 3 ? arguments[1] : "";
+    if (arguments.size() != 2 && option != "--seeds" && option != "--large") {
+        std::cerr << "usage: dat_samples [--seeds | --large] <folder>\n";
         return 2;
     }
     const std::filesystem::path folder{arguments.back()};
     std::filesystem::create_directories(folder);
-    for (const auto& [name, bytes] : seeds ? fuzz_seeds() : session_samples()) {
+    const auto samples = option == "--seeds" ? fuzz_seeds() : option == "--large" ? large_samples() : session_samples();
+    for (const auto& [name, bytes] : samples) {
         std::ofstream out{folder / name, std::ios::binary};
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out.flush()) {

@@ -327,6 +327,26 @@ DatArchiveSpec small_archive_spec(std::uint32_t block_size)
     return spec;
 }
 
+DatArchiveSpec portal_sized_spec()
+{
+    DatArchiveSpec spec{.node_capacity = 40, .scatter_seed = 3};
+    spec.files.reserve(79'693);
+    for (std::uint32_t i = 0; spec.files.size() < 79'693; ++i) {
+        spec.files.push_back({0x01000000U + i, std::string(1000 + (i * 7919U) % 20600, 'p')});
+    }
+    return spec;
+}
+
+DatArchiveSpec cell_sized_spec()
+{
+    DatArchiveSpec spec{.block_size = 256, .data_set = 2, .subset = 1, .node_capacity = 40, .scatter_seed = 1};
+    spec.files.reserve(805'347);
+    for (std::uint32_t i = 0; spec.files.size() < 805'347; ++i) {  // 300 cells in each landblock
+        spec.files.push_back({0x01010000U + (i / 300) * 0x10000U + (i % 300), std::string(40 + i % 150, 'c')});
+    }
+    return spec;
+}
+
 std::string portal_sample()
 {
     auto spec = small_archive_spec(1024);

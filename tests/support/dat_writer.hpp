@@ -84,6 +84,11 @@ std::string pattern_bytes(std::size_t size, std::uint32_t seed);
 // A small valid archive of several levels: compressed, empty and multi-block files among a dozen or so.
 DatArchiveSpec small_archive_spec(std::uint32_t block_size = 1024);
 
+// Archives the size of the last retail client's, for the benchmarks: a portal archive of 79,694 files and
+// about 0.9 GB, and a cell archive of 805,348 files in blocks of 256, its blocks scattered over the file.
+DatArchiveSpec portal_sized_spec();
+DatArchiveSpec cell_sized_spec();
+
 // Valid archives of a kind, ready to be saved as files: for the tests of the program and its session.
 std::string portal_sample();  // client_portal.dat's kind
 std::string cell_sample();    // client_cell_1.dat's kind, blocks of 256
