@@ -1,6 +1,7 @@
 # cmake -P: install the build into a scratch prefix, then build programs of an engine's kind against it:
-# through the CMake package (the tool library's user as C++20, an engine behind the kilnpack front end, the
-# README's example), and through pkg-config on a plain compiler command line as C++20; run each.
+# through the CMake package (the tool library's user as C++20, an engine behind the kilnpack front end, a
+# user of the DAT reader, the README's examples), and through pkg-config on a plain compiler command line
+# (the tool library's user as C++20, the DAT reader's as C++23); run each, on archives dat_samples writes.
 foreach(var BUILD_DIR VERSION CONSUMER_DIR WORK_DIR CXX_COMPILER GENERATOR README DAT_SAMPLES)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check.cmake needs -D${var}=...")
@@ -66,6 +67,9 @@ file(READ "${README}" readme)
 block_after("${readme}" "\n## Using the library" "cpp" example)
 block_after("${readme}" "\n## Using the library" "text" example_output)
 file(WRITE "${WORK_DIR}/readme_example.cpp" "${example}")
+block_after("${readme}" "\n### Reading the client's archives" "cpp" reader_example)
+block_after("${readme}" "\n### Reading the client's archives" "text" reader_output)
+file(WRITE "${WORK_DIR}/readme_reader.cpp" "${reader_example}")
 
 separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
 run("${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
@@ -74,16 +78,20 @@ run("${CMAKE_COMMAND}" -S "${CONSUMER_DIR}" -B "${WORK_DIR}/build" -G "${GENERAT
     "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}"
     "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${CXX_FLAGS}"
-    "-DEXAMPLE=${WORK_DIR}/readme_example.cpp")
+    "-DEXAMPLE=${WORK_DIR}/readme_example.cpp"
+    "-DREADER_EXAMPLE=${WORK_DIR}/readme_reader.cpp")
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/build")
 run("${WORK_DIR}/build/consumer")
 expect_run(0 "${example_output}" "" "${WORK_DIR}/build/readme_example")
+run("${DAT_SAMPLES}" "${WORK_DIR}")
+expect_run(0 "${reader_output}" "" "${WORK_DIR}/build/readme_reader" client_cell_1.dat)
+expect_run(0 "portal: 21 files, 12905 bytes, iteration 2072\ncell: 9 files, 3421 bytes, iteration 982\n" ""
+           "${WORK_DIR}/build/reader" portal.dat client_cell_1.dat)
 
 # The engine behind the front end: called once with a valid request; its error, or an exception that
 # escapes it, is one line, escaped, and status 1; a rejected command line or an input that is no archive
 # never reaches it.
 set(engine "${WORK_DIR}/build/engine")
-run("${DAT_SAMPLES}" "${WORK_DIR}")
 file(WRITE "${WORK_DIR}/notes.txt" "${readme}")
 expect_run(0 "engine: 1 input(s) into out.qpx as Boot\n" "" "${engine}" portal.dat out.qpx --profile boot)
 expect_run(1 "engine: 1 input(s) into fail.qpx as Full\n" "error: cannot derive an asset: no palette\n"
@@ -105,3 +113,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}" pk
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 run("${CXX_COMPILER}" ${flags} -std=c++20 "${CONSUMER_DIR}/main.cpp" ${pc_flags} -o "${WORK_DIR}/consumer-pkg-config")
 run("${WORK_DIR}/consumer-pkg-config")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${pc_dir}" pkg-config --cflags --libs fernhollow-dat
+  OUTPUT_VARIABLE dat_flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+separate_arguments(dat_flags UNIX_COMMAND "${dat_flags}")
+run("${CXX_COMPILER}" ${flags} -std=c++23 "${CONSUMER_DIR}/reader.cpp" ${dat_flags} -o "${WORK_DIR}/reader-pkg-config")
+expect_run(0 "cell: 9 files, 3421 bytes, iteration 982\n" "" "${WORK_DIR}/reader-pkg-config" client_cell_1.dat)

@@ -2,8 +2,8 @@
 # The two Debian packages as a distribution and their users get them: each beside its SHA-256, lintian
 # finding no error and no warning, their control fields, what each holds, kilnpack stripped and hardened;
 # unpacked into a scratch root, kilnpack runs, and consumers build against the -dev package: through its
-# CMake package (the tool library's user as C++20, an engine behind the front end), and through
-# pkg-config as C++20.
+# CMake package (the tool library's user as C++20, an engine behind the front end, a reader of archives),
+# and through pkg-config (the tool library's user as C++20, the reader as C++23).
 # Usage: check_deb.sh <folder holding the packages> <the build folder that made them> <consumer project>
 #        <dat_samples, which writes the archives the engine is run on>
 set -euo pipefail
@@ -94,6 +94,12 @@ export PKG_CONFIG_PATH=$usr/lib/x86_64-linux-gnu/pkgconfig
 read -ra pc_flags <<<"$(pkg-config --cflags --libs fernhollow-tools)"
 g++ -std=c++20 "$consumer/main.cpp" "${pc_flags[@]}" -o "$scratch/consumer-pkg-config"
 "$scratch/consumer-pkg-config" >/dev/null || fail "the consumer built through pkg-config does not run as expected"
+read -ra dat_flags <<<"$(pkg-config --cflags --libs fernhollow-dat)"
+g++ -std=c++23 "$consumer/reader.cpp" "${dat_flags[@]}" -o "$scratch/reader-pkg-config"
+for reader in "$scratch/consumer/reader" "$scratch/reader-pkg-config"; do
+    read=$(cd "$scratch" && "$reader" client_cell_1.dat) || fail "$reader fails on an archive"
+    [[ $read == "cell: 9 files, 3421 bytes, iteration 982" ]] || fail "$reader reads: $read"
+done
 
 ((failures == 0)) && echo "deb: $(basename "$program") and $(basename "$dev"): lintian-clean, hardened, stripped; kilnpack runs, the consumers build both ways"
 ((failures == 0))

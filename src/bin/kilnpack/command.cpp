@@ -17,6 +17,7 @@
 #include "landblock.hpp"
 #include "matching_errors.hpp"
 #include "outline.hpp"
+#include "program_story.hpp"
 #include "version.hpp"
 
 #include <CLI/CLI.hpp>
@@ -394,6 +395,11 @@ CommandOutline outline_command()
     }
     for (const auto& variable : colour_variables()) {
         outline.environment.push_back({std::string{variable.name}, std::string{variable.meaning}});
+    }
+    for (const auto& check : request_checks())
+        outline.checks.push_back({std::string{check.rule}, code(check.fails_with)});
+    for (const auto& status : exit_statuses()) {
+        outline.exit_statuses.push_back({code(status.status), std::string{status.meaning}});
     }
     return outline;
 }

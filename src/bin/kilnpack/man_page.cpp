@@ -100,28 +100,32 @@ std::string man_page(const CommandOutline& outline, std::string_view program)
             roff("reads the command line of the converter into a conversion request. Every positional argument "
                  "but the last names an input DAT archive, written namespace=path when it needs an explicit "
                  "namespace; the last one is always the QPX archive to write.") +
-            "\n.PP\n" +
-            roff("It then checks the request against the filesystem: each input must be a regular file that "
-                 "opens for reading (a symbolic link to one is fine), the output's folder must exist, and the "
-                 "output must be neither a folder nor the same file as an input, by any name or link. Nothing is "
-                 "created or written. Last, it prints the request, one fact per line, texts in double quotes "
-                 "with escapes. The conversion itself is done by a separate engine.") +
+            "\n";
+    if (!outline.checks.empty()) {
+        page += ".PP\n" +
+                roff("It then checks the request, in this order, creating and writing nothing; a check that fails "
+                     "ends it with the exit status shown:") +
+                "\n";
+        for (const auto& check : outline.checks) {
+            page += ".IP \\(bu 2\n" + roff(check.rule) + " (exit status " + std::to_string(check.exit_status) + ")\n";
+        }
+    }
+    page += ".PP\n" +
+            roff("Last, it prints the request, one fact per line, texts in double quotes with escapes, each input "
+                 "with its kind, its number of files and its iteration. The conversion itself is done by a "
+                 "separate engine.") +
             "\n" + arguments;
 
     page += ".SH OPTIONS\n" + options + ".TP\n" + bold("--") + "\n" +
             roff("Ends the options: every argument after it is a path, even one that begins with -, as in ") +
             bold(std::string{program} + " -- -old.dat old.qpx") + ".\n";
 
-    page += ".SH EXIT STATUS\n"
-            ".TP\n.B 0\n" +
-            roff("The request is valid and was printed; or the help or the version was printed.") + "\n.TP\n.B 1\n" +
-            roff("The command line was valid, but an input cannot be read, the output cannot be written where it "
-                 "is, or standard output did not take what was printed. Each problem is one line on standard "
-                 "error.") +
-            "\n.TP\n.B 2\n" +
-            roff("The command line or the request was rejected, for instance because the output is one of the "
-                 "inputs. The reason is on standard error; nothing is printed on standard output.") +
-            "\n";
+    if (!outline.exit_statuses.empty()) {
+        page += ".SH EXIT STATUS\n";
+        for (const auto& status : outline.exit_statuses) {
+            page += ".TP\n.B " + std::to_string(status.code) + "\n" + roff(status.meaning) + "\n";
+        }
+    }
 
     if (!outline.environment.empty()) {
         page += ".SH ENVIRONMENT\n";

@@ -28,12 +28,27 @@ struct EnvironmentOutline {
     std::string meaning;
 };
 
+// A rule the command holds its input to, and the exit status it ends with when the rule is broken.
+struct CheckOutline {
+    std::string rule;
+    int exit_status;
+};
+
+struct ExitStatusOutline {
+    int code;
+    std::string meaning;
+};
+
+// NOLINTBEGIN(readability-redundant-member-init): what a command may leave out
 struct CommandOutline {
     std::string about;
-    std::string version_line;                       // "fernhollow-tools 0.1.0"
-    std::vector<ArgumentOutline> arguments;         // in the help's order: positional, options, help, version
-    std::vector<EnvironmentOutline> environment{};  // NOLINT(readability-redundant-member-init): may be left out
+    std::string version_line;                // "fernhollow-tools" and the project's version
+    std::vector<ArgumentOutline> arguments;  // in the help's order: positional, options, help, version
+    std::vector<EnvironmentOutline> environment{};
+    std::vector<CheckOutline> checks{};  // in the order they are made
+    std::vector<ExitStatusOutline> exit_statuses{};
 };
+// NOLINTEND(readability-redundant-member-init)
 
 CommandOutline outline_command();
 

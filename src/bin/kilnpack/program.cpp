@@ -7,6 +7,7 @@
 #include "matching.hpp"
 #include "output_guard.hpp"
 #include "platform.hpp"
+#include "program_story.hpp"
 #include "report.hpp"
 #include "request_check.hpp"
 #include "styled_text.hpp"
@@ -23,8 +24,8 @@ namespace {
 
 using platform::Stream;
 
-constexpr int failure = 1;      // the command line was valid; the files or the streams were not
-constexpr int usage_error = 2;  // what a shell expects of a rejected command line
+constexpr int failure = code(ExitStatus::Failed);
+constexpr int usage_error = code(ExitStatus::Rejected);
 
 // Text for a person on the stream: in colour where the environment and the stream want it.
 std::error_code write(Stream stream, const StyledText& text)
@@ -47,7 +48,7 @@ void tell(const StyledText& text)
 int show(const StyledText& text)
 {
     const auto error = write(Stream::Output, text);
-    if (!error) return 0;
+    if (!error) return code(ExitStatus::Done);
     tell(error_line(
         StyledText{}.append("cannot write to standard output: " + fernhollow::escape_text(error.message()))));
     return failure;
@@ -74,7 +75,7 @@ int run_engine(const Engine& engine, const fernhollow::KilnpackOptions& options,
     std::string failed;
     try {
         const auto converted = engine(options, inputs);
-        if (converted) return 0;
+        if (converted) return code(ExitStatus::Done);
         failed = fernhollow::sentence(converted.error());
     } catch (const std::exception& exception) {
         failed = fernhollow::escape_text(exception.what());
@@ -85,10 +86,8 @@ int run_engine(const Engine& engine, const fernhollow::KilnpackOptions& options,
     return failure;
 }
 
-// The program's story, in this order: the command line matched (2 when it is not), the request made of
-// it (2), the output checked against the inputs' files (2), every file checked and every input read as
-// an archive (1, a line for each problem), the inputs under one namespace checked for a file held twice
-// (2), and last the engine's step (1 when it fails).
+// The program's story, the checks in the order request_checks() tells them, each ending it with the status
+// given there; last, the engine's step (1 when it fails).
 int run(std::vector<std::string> arguments, const Engine& engine)
 {
     auto args = parse_args(std::move(arguments));
