@@ -3,6 +3,8 @@
 #include <doctest/doctest.h>
 
 #include <expected>
+#include <iomanip>
+#include <locale>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -93,6 +95,45 @@ TEST_CASE("to_string and operator<< give the same line")
     out.str("");
     out << dat_error;
     CHECK(out.str() == fernhollow::to_string(dat_error));
+}
+
+namespace {
+
+// Groups digits in threes with a comma, as many a locale does.
+struct Grouping : std::numpunct<char> {
+    char do_thousands_sep() const override { return ','; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// A global locale for the lifetime of this object, the classic one restored after.
+class GlobalLocale {
+public:
+    explicit GlobalLocale(const std::locale& locale) : previous_{std::locale::global(locale)} {}
+    GlobalLocale(const GlobalLocale&) = delete;
+    GlobalLocale& operator=(const GlobalLocale&) = delete;
+    ~GlobalLocale() { std::locale::global(previous_); }
+
+private:
+    std::locale previous_;
+};
+
+}  // namespace
+
+TEST_CASE("the diagnostic form is decimal whatever the stream is set to and whatever the global locale")
+{
+    const ToolError error = ToolError::DatRead{4294967295U, DatError::NotFound{255}};
+    const std::string form = "DatRead { id: 4294967295, source: NotFound(255) }";
+    std::ostringstream hex_stream;
+    hex_stream << std::hex << std::showbase << std::uppercase << error << ' ' << DatError{DatError::DuplicateId{4096}};
+    CHECK(hex_stream.str() == form + " DuplicateId(4096)");
+
+    const GlobalLocale grouping{std::locale{std::locale::classic(), new Grouping}};
+    CHECK(fernhollow::to_string(error) == form);
+    CHECK(fernhollow::to_string(ToolError::ProgressTemplate{{"x", 1234567}}) ==
+          R"(ProgressTemplate(TemplateError { message: "x", position: 1234567 }))");
+    std::ostringstream grouped;  // made under the grouping locale, which it takes
+    grouped << error << ' ' << std::setw(60) << std::left << std::setfill('.') << DatError{DatError::NotFound{1000}};
+    CHECK(grouped.str() == form + " NotFound(1000)..............................................");
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <iosfwd>
@@ -29,30 +30,61 @@ struct ProfileValue {
     std::optional<std::string_view> description;
 };
 
+// Everything about each profile, one row each, in declaration order; everything else reads it. Adding a
+// profile is an enumerator and its row here.
+struct ProfileRow {
+    ArchiveProfile profile;
+    std::string_view name;        // on the command line: "full"
+    std::string_view debug_name;  // in diagnostics: "Full"
+    std::optional<std::string_view> description;
+};
+
+inline constexpr std::array profile_table{
+    ProfileRow{ArchiveProfile::Pruned, "pruned", "Pruned", std::nullopt},
+    ProfileRow{ArchiveProfile::Full, "full", "Full", std::nullopt},
+    ProfileRow{ArchiveProfile::Micro, "micro", "Micro", std::nullopt},
+    // The em dash as its UTF-8 bytes: a compiler whose narrow execution character set is not UTF-8 would
+    // write \u2014 as a byte of its code page.
+    ProfileRow{ArchiveProfile::Boot, "boot", "Boot",
+               "Phase 5.0 obj 8 \xE2\x80\x94 bootstrap pack for the browser's manifest-mode resource source. See "
+               "`StripperManifest::boot` for inclusion rules"},
+};
+
+// Each row is its enumerator's, at the enumerator's ordinal, so a profile's row is found by its ordinal.
+// (That no enumerator lacks a row is checked where the library is built.)
+static_assert([] {
+    for (std::size_t i = 0; i < profile_table.size(); ++i) {
+        if (static_cast<std::size_t>(profile_table[i].profile) != i) return false;
+    }
+    return true;
+}());
+
 // Every profile, in declaration order.
-constexpr std::array<ArchiveProfile, 4> archive_profiles()
+constexpr std::array<ArchiveProfile, profile_table.size()> archive_profiles()
 {
-    return {ArchiveProfile::Pruned, ArchiveProfile::Full, ArchiveProfile::Micro, ArchiveProfile::Boot};
+    std::array<ArchiveProfile, profile_table.size()> profiles{};
+    for (std::size_t i = 0; i < profile_table.size(); ++i) profiles[i] = profile_table[i].profile;
+    return profiles;
+}
+
+// Whether the value is one of the profiles, whose row is then profile_table[ordinal].
+constexpr bool has_row(ArchiveProfile profile)
+{
+    return static_cast<std::size_t>(profile) < profile_table.size();
 }
 
 constexpr ProfileValue possible_value(ArchiveProfile profile)
 {
-    switch (profile) {
-    case ArchiveProfile::Pruned: return {"pruned", std::nullopt};
-    case ArchiveProfile::Full: return {"full", std::nullopt};
-    case ArchiveProfile::Micro: return {"micro", std::nullopt};
-    case ArchiveProfile::Boot:
-        return {"boot", "Phase 5.0 obj 8 \u2014 bootstrap pack for the browser's manifest-mode resource "
-                        "source. See `StripperManifest::boot` for inclusion rules"};
-    }
-    return {"", std::nullopt};  // unreachable for a valid enumerator
+    if (!has_row(profile)) return {"", std::nullopt};
+    const auto& row = profile_table[static_cast<std::size_t>(profile)];
+    return {row.name, row.description};
 }
 
 // The profile whose command-line name is exactly `name` ("boot": Boot); case matters.
 constexpr std::optional<ArchiveProfile> profile_from_name(std::string_view name)
 {
-    for (const auto profile : archive_profiles()) {
-        if (possible_value(profile).name == name) return profile;
+    for (const auto& row : profile_table) {
+        if (row.name == name) return row.profile;
     }
     return std::nullopt;
 }
