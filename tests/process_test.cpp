@@ -328,6 +328,49 @@ TEST_CASE("kilnpack: an output that is an input's file by another name is refuse
     CHECK(file_contents("old.qpx") == "kept");  // checked, not opened for writing
 }
 
+TEST_CASE("kilnpack: an empty output, or a folder its user may not write into or search, is a failure, exit 1")
+{
+    const ScratchFolder scratch;
+    scratch.file("a.dat", portal_archive());
+    const auto empty = kilnpack_with({"a.dat", ""});
+    CHECK(empty.exit_status == failure);
+    CHECK(empty.out.empty());
+    CHECK(empty.err == "error: cannot write output \"\": the path is empty\n");
+
+    const auto runner = kilnpack::tests::unprivileged_runner();
+    if (!runner) {
+        MESSAGE("the folders' rights are not tried: " << runner.error());
+        return;
+    }
+    // A copy of kilnpack where the user it runs as may run it, whatever the folder of the build allows.
+    const auto program = scratch.path() / fs::path{KILNPACK_EXECUTABLE}.filename();
+    fs::copy_file(KILNPACK_EXECUTABLE, program);
+    using fs::perms;
+    const std::vector<std::pair<std::string, perms>> folders{
+        {"locked", perms::none},
+        {"read-only", perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                          perms::others_read | perms::others_exec},
+        {"unsearchable", perms::owner_read | perms::owner_write | perms::group_read | perms::group_write |
+                             perms::others_read | perms::others_write},
+    };
+    for (const auto& [folder, mode] : folders) {
+        scratch.folder(folder);
+        fs::permissions(folder, mode);
+    }
+    const auto before = scratch.listing();
+    for (const auto& [folder, mode] : folders) {
+        CAPTURE(folder);
+        auto args = *runner;
+        args.insert(args.end(), {fernhollow::path_to_utf8(program), "a.dat", folder + "/out.qpx"});
+        const auto result = run_process(args.front(), {args.begin() + 1, args.end()});
+        CHECK(result.exit_status == failure);
+        CHECK(result.out.empty());
+        CHECK(result.err == "error: cannot write output \"" + folder + "/out.qpx\": Permission denied\n");
+    }
+    CHECK(scratch.listing() == before);
+    for (const auto& [folder, mode] : folders) fs::permissions(folder, perms::owner_all);
+}
+
 TEST_CASE("kilnpack: output that cannot be written is a failure, exit 1")
 {
     const ScratchFolder scratch;

@@ -1,6 +1,7 @@
 // Runs a program to completion and keeps what it wrote; and what the platform under test is like.
 #pragma once
 
+#include <expected>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,11 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           StandardOutput output = StandardOutput::Captured, const std::string& name = {},
                           const Environment& environment = {});
+
+// What runs a program as a user without rights of its own beyond a file's mode bits: the words before the
+// program's path on the command line (none when this process runs as such a user already), or why no
+// such user can be had here.
+std::expected<std::vector<std::string>, std::string> unprivileged_runner();
 
 // The variables run_process leaves unset unless asked.
 inline const std::vector<std::string> colour_variable_names{"NO_COLOR", "CLICOLOR_FORCE", "CLICOLOR", "TERM"};

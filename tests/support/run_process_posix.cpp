@@ -26,6 +26,19 @@ namespace kilnpack::tests {
 const PlatformFacts this_platform{
     .arguments_are_bytes = true, .file_names_ignore_case = false, .pseudo_terminals = true};
 
+// Root passes every mode bit; util-linux's setpriv runs a program as nobody, where it is installed.
+std::expected<std::vector<std::string>, std::string> unprivileged_runner()
+{
+    if (::geteuid() != 0) return std::vector<std::string>{};
+    for (const auto* setpriv : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+        if (::access(setpriv, X_OK) == 0) {
+            return std::vector<std::string>{setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        }
+    }
+    return std::unexpected("this test runs as root, whom no mode bit stops, and setpriv, which would run kilnpack "
+                           "as nobody, is not installed");
+}
+
 namespace {
 
 [[noreturn]] void fail_with(const char* what)

@@ -11,6 +11,10 @@ namespace kilnpack::platform {
 // Opens the file for reading and closes it again, reading nothing; the system's reason when it cannot.
 std::error_code open_for_reading(const std::filesystem::path& path);
 
+// Whether this process may create a file in the folder, with the rights of the user it runs as: write
+// into it and search it. The system's reason when it may not; creates nothing.
+std::error_code may_create_in(const std::filesystem::path& folder);
+
 enum class Stream { Output, Error };
 
 // All of the UTF-8 text on the stream, and flushed. The bytes go out as they are, with no line-end or

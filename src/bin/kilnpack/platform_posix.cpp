@@ -17,6 +17,13 @@ std::error_code open_for_reading(const std::filesystem::path& path)
     return {};
 }
 
+std::error_code may_create_in(const std::filesystem::path& folder)
+{
+    // AT_EACCESS: the effective user's rights, which are the ones that creating the file would meet.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return {errno, std::generic_category()};
+    return {};
+}
+
 std::error_code write(Stream stream, std::string_view text)
 {
     std::FILE* const file = stream == Stream::Output ? stdout : stderr;

@@ -46,6 +46,18 @@ std::error_code open_for_reading(const std::filesystem::path& path)
     return {};
 }
 
+std::error_code may_create_in(const std::filesystem::path& folder)
+{
+    // The folder opened for the rights that adding a file to it takes, so that Windows itself checks them
+    // against its access list and this process's token; backup semantics are what open a folder at all.
+    const HANDLE opened = ::CreateFileW(folder.c_str(), FILE_ADD_FILE | FILE_TRAVERSE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return last_error();
+    ::CloseHandle(opened);
+    return {};
+}
+
 std::error_code write(Stream stream, std::string_view text)
 {
     const HANDLE handle = standard_handle(stream);

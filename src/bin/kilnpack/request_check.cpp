@@ -33,12 +33,14 @@ std::optional<std::string> unreadable_reason(const fs::path& path)
 // Why the engine could not create or replace the file, or nullopt when it may.
 std::optional<std::string> unwritable_reason(const fs::path& path)
 {
+    if (path.empty()) return "the path is empty";
     std::error_code error;
     if (fs::is_directory(fs::status(path, error))) return reason(std::errc::is_a_directory);
     const auto folder = path.has_parent_path() ? path.parent_path() : fs::path{"."};
     const auto folder_status = fs::status(folder, error);
     if (error) return error.message();
     if (!fs::is_directory(folder_status)) return reason(std::errc::not_a_directory);
+    if (const auto denied = platform::may_create_in(folder)) return denied.message();
     return std::nullopt;
 }
 

@@ -29,8 +29,9 @@ struct FileCheck {
 
 // Every input, each checked whatever an earlier one showed: a DatOpen when it is not a regular file that
 // opens for reading (links followed); otherwise an ArchiveFault when it is no archive whose directory walks
-// whole. Then a QpxWrite when the output cannot be written where it is: its folder is missing or not a
-// folder, or the output is a folder itself. An existing output file is fine: the engine replaces it.
+// whole. Then a QpxWrite when the output cannot be written where it is: its path is empty, its folder is
+// missing, not a folder, or one the user may not write into or search, or the output is a folder itself.
+// An existing output file is fine: the engine replaces it.
 FileCheck check_files(const fernhollow::KilnpackOptions& options);
 
 }  // namespace kilnpack
