@@ -77,6 +77,19 @@ TEST_CASE("parse_args: what the command line leaves out is the request's default
     CHECK(help.find("[default: " + kilnpack::landblock_hex(defaults.boot_landblock) + "]\n") != std::string::npos);
 }
 
+TEST_CASE("parse_args: every profile of the library is a value of --profile, listed in the help with its text")
+{
+    const auto help = kilnpack::render_long_help();
+    for (const auto profile : fernhollow::archive_profiles()) {
+        const auto value = fernhollow::possible_value(profile);
+        CAPTURE(value.name);
+        const auto args = expect_ok(kilnpack::parse_args(command_line({"a", "b", "--profile", std::string{value.name}})),
+                                    "each profile's name should parse");
+        CHECK(args.profile == profile);
+        CHECK(help.find("- " + std::string{value.name} + (value.description ? ":" : "\n")) != std::string::npos);
+    }
+}
+
 TEST_CASE("parse_args: rejected command lines name the argument, the value and the reason")
 {
     struct Row {
