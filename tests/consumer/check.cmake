@@ -98,6 +98,9 @@ expect_run(1 "engine: 1 input(s) into fail.qpx as Full\n" "error: cannot derive 
            "${engine}" portal.dat fail.qpx)
 expect_run(1 "engine: 1 input(s) into control.qpx as Full\n" "error: a\\u{1b}[2J\\nb\n"
            "${engine}" portal.dat control.qpx)
+expect_run(1 "engine: 1 input(s) into damaged.qpx as Full\n"
+           "error: cannot read file 0x00000007: the archive is damaged: node\\u{1b}]0;title\\u{07}\\nloops\n"
+           "${engine}" portal.dat damaged.qpx)
 expect_run(1 "engine: 1 input(s) into throw.qpx as Full\n" "error: out of \\u{1b}[31mmemory\\n\n"
            "${engine}" portal.dat throw.qpx)
 expect_run(1 "engine: 1 input(s) into throw-anything.qpx as Full\n" "error: unknown error\n"

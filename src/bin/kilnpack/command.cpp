@@ -345,7 +345,7 @@ CliError stopped_matching(const Command& command, const CLI::ParseError& error, 
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && option != nullptr) {
         return missing_value(argument_display(*option));
     }
-    return {CliErrorKind::Other, error.what()};
+    return parser_refusal(error.what());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "cli.hpp"
+#include "matching_errors.hpp"
 #include "test_support.hpp"
 #include "utf8.hpp"
 #include "version.hpp"
@@ -268,4 +269,11 @@ TEST_CASE("CliError: diagnostic form, from to_string and operator<<")
     std::ostringstream out;
     out << error;
     CHECK(out.str() == to_string(error));
+}
+
+TEST_CASE("parse_args: what the parser says for itself is escaped like every other text, on one line")
+{
+    const auto refused = kilnpack::parser_refusal("bad\x1b[2J\nthing");
+    CHECK(refused.kind == kilnpack::CliErrorKind::Other);
+    CHECK(refused.message == R"(bad\u{1b}[2J\nthing)");
 }

@@ -134,6 +134,11 @@ CliError missing_value(std::string_view argument)
                                                      .append(" but none was supplied"));
 }
 
+CliError parser_refusal(std::string_view what)
+{
+    return {CliErrorKind::Other, fernhollow::escape_text(what)};
+}
+
 CliError missing_argument(std::string_view argument)
 {
     return cli_error(CliErrorKind::MissingRequiredArgument,

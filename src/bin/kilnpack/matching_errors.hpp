@@ -24,6 +24,8 @@ CliError too_few_values(std::string_view argument, std::size_t least, std::size_
 CliError repeated_argument(std::string_view argument);
 CliError missing_value(std::string_view argument);
 CliError missing_argument(std::string_view argument);
+// What the parser itself says where nothing above explains why it stopped: its own text, escaped.
+CliError parser_refusal(std::string_view what);
 // The first argument after the program's name that is not UTF-8, where it stops being UTF-8.
 std::optional<CliError> find_argument_not_utf8(const std::vector<std::string>& args);
 

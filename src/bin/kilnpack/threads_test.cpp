@@ -28,7 +28,8 @@ Observed observe()
         seen.profile = args->profile;
         seen.landblock = args->boot_landblock;
     }
-    seen.rejection = kilnpack::parse_args({"kilnpack", "a", "b", "--profile", "Full"}).error().message;
+    const auto rejected = kilnpack::parse_args({"kilnpack", "a", "b", "--profile", "Full"});
+    seen.rejection = rejected ? "accepted" : rejected.error().message;
     return seen;
 }
 
@@ -51,5 +52,6 @@ TEST_CASE("the front end gives every thread the same answers when used from many
     const auto expected = observe();
     CHECK(expected.profile == fernhollow::ArchiveProfile::Full);
     CHECK(expected.help.find("[default: full]") != std::string::npos);
+    CHECK(expected.rejection.find("a similar value exists: 'full'") != std::string::npos);
     for (const auto& observed : seen) CHECK(observed == expected);
 }
