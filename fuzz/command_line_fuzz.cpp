@@ -23,14 +23,20 @@ std::vector<std::string> arguments(std::string_view data)
     return args;
 }
 
-// What people are shown stays valid UTF-8 and free of control characters but for line breaks.
+// What people are shown stays valid UTF-8 and free of control characters but for line breaks: none of
+// C0 and DEL, nor of C1 (U+0080 to U+009F, whose UTF-8 is C2 80 to C2 9F).
 bool safe_to_show(std::string_view message)
 {
-    const bool no_controls = std::ranges::none_of(message, [](char c) {
+    const bool no_c0 = std::ranges::none_of(message, [](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && c != '\n') || byte == 0x7F;
     });
-    return no_controls && !fernhollow::find_invalid_utf8(message);
+    bool no_c1 = true;
+    for (std::size_t at = message.find('\xC2'); at != std::string_view::npos; at = message.find('\xC2', at + 1)) {
+        const auto next = at + 1 < message.size() ? static_cast<unsigned char>(message[at + 1]) : 0U;
+        no_c1 = no_c1 && (next < 0x80 || next > 0x9F);
+    }
+    return no_c0 && no_c1 && !fernhollow::find_invalid_utf8(message);
 }
 
 // The styled parts lie inside the message, in order, apart; coloured, the message gains only the SGR

@@ -1,8 +1,6 @@
 // The output may not be an input: by spelling, through into_options, and by the filesystem's identity.
 #include "cli.hpp"
-#include "escape.hpp"
 #include "output_guard.hpp"
-#include "path_text.hpp"
 #include "scratch_folder.hpp"
 #include "test_support.hpp"
 
@@ -71,34 +69,37 @@ TEST_CASE("find_output_among_inputs: the same file by another spelling or throug
     struct Row {
         std::vector<fs::path> inputs;
         fs::path output;
+        std::string message;  // without the reason every refusal gives
     };
+    // The scratch folder's own path, as the message quotes it: ASCII, and a Windows separator escaped.
+    std::string absolute;
+    for (const char c : (scratch.path() / "a.dat").string()) absolute += c == '\\' ? std::string{"\\\\"} : std::string{c};
     std::vector<Row> refused{
-        {{"a.dat"}, scratch.path() / "a.dat"},
-        {{"a.dat"}, "hard.dat"},
-        {{"other.qpx", "sub/b.dat"}, "sub/./b.dat"},
+        {{"a.dat"}, scratch.path() / "a.dat", "output path \"" + absolute + "\" is also input \"a.dat\""},
+        {{"a.dat"}, "hard.dat", R"(output path "hard.dat" is also input "a.dat")"},
+        {{"other.qpx", "sub/b.dat"}, "sub/./b.dat", R"(output path "sub/./b.dat" is also input "sub/b.dat")"},
     };
     if (scratch.symlink("a.dat", "link.dat") && scratch.directory_symlink("sub", "linked")) {
-        refused.push_back({{"a.dat"}, "link.dat"});
-        refused.push_back({{"link.dat"}, "a.dat"});
-        refused.push_back({{"other.qpx", "sub/b.dat"}, "linked/b.dat"});
-        refused.push_back({{"sub/../a.dat"}, "linked/../a.dat"});
+        refused.push_back({{"a.dat"}, "link.dat", R"(output path "link.dat" is also input "a.dat")"});
+        refused.push_back({{"link.dat"}, "a.dat", R"(output path "a.dat" is also input "link.dat")"});
+        refused.push_back(
+            {{"other.qpx", "sub/b.dat"}, "linked/b.dat", R"(output path "linked/b.dat" is also input "sub/b.dat")"});
+        refused.push_back(
+            {{"sub/../a.dat"}, "linked/../a.dat", R"(output path "linked/../a.dat" is also input "sub/../a.dat")"});
     }
     for (const auto& row : refused) {
         CAPTURE(row.output);
         const auto refusal = kilnpack::find_output_among_inputs(request(row.inputs, row.output));
         CHECK(refusal.has_value());
         if (!refusal) continue;
-        CHECK(validation_message(*refusal) ==
-              "output path " + fernhollow::quoted_text(fernhollow::path_to_utf8(row.output)) + " is also input " +
-                  fernhollow::quoted_text(fernhollow::path_to_utf8(row.inputs.back())) +
-                  "; refusing to write over a source archive");
+        CHECK(validation_message(*refusal) == row.message + "; refusing to write over a source archive");
     }
 
     const std::vector<Row> allowed{
-        {{"a.dat"}, "other.qpx"},
-        {{"a.dat"}, "new.qpx"},
-        {{"missing.dat"}, "missing.dat"},  // no file, so no file to destroy; the engine reports the input
-        {{"sub/b.dat"}, "linked/a.dat"},
+        {{"a.dat"}, "other.qpx", ""},
+        {{"a.dat"}, "new.qpx", ""},
+        {{"missing.dat"}, "missing.dat", ""},  // no file, so no file to destroy; the engine reports the input
+        {{"sub/b.dat"}, "linked/a.dat", ""},
     };
     for (const auto& row : allowed) {
         CAPTURE(row.output);
