@@ -1,5 +1,7 @@
-# What describes kilnpack outside its help, written at build time from the command definition itself
-# (so it cannot drift from the help): the man page and the bash, zsh and fish completions.
+# What describes kilnpack outside its help, written at build time from the command definition itself and
+# from the program's own account of its checks and exit statuses (program_story.hpp, which the program
+# follows), so that it cannot drift from the help or the program: the man page and the bash, zsh and fish
+# completions.
 if(CMAKE_CROSSCOMPILING)
   return()  # the writer could not run on this machine, and none of these serve the target platform
 endif()

@@ -27,7 +27,7 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 
 // argv[0] is `program`, or `name` where one is given; `args` follow, UTF-8 (on Windows also an unpaired
 // surrogate's three bytes). Standard input is empty; standard error is captured. The environment is this
-// process's, but for the variables that decide colour (NO_COLOR, CLICOLOR_FORCE, CLICOLOR, TERM), which
+// process's, but for the variables that decide colour (kilnpack's own list, colour_variable::all), which
 // are unset unless `environment` sets them, as it may any other.
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           StandardOutput output = StandardOutput::Captured, const std::string& name = {},
@@ -37,9 +37,6 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 // program's path on the command line (none when this process runs as such a user already), or why no
 // such user can be had here.
 std::expected<std::vector<std::string>, std::string> unprivileged_runner();
-
-// The variables run_process leaves unset unless asked.
-inline const std::vector<std::string> colour_variable_names{"NO_COLOR", "CLICOLOR_FORCE", "CLICOLOR", "TERM"};
 
 // Where the expected behaviour differs between platforms, stated by each platform's file, not asked of
 // the code under test.

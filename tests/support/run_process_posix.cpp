@@ -1,5 +1,6 @@
 #include "run_process.hpp"
 
+#include "colour.hpp"
 #include "file_contents.hpp"
 
 #include <fcntl.h>
@@ -149,7 +150,7 @@ std::vector<std::string> child_environment(const Environment& environment)
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable{*entry};
         const auto name = variable.substr(0, variable.find('='));
-        if (std::ranges::find(colour_variable_names, name) == colour_variable_names.end()) {
+        if (std::ranges::find(kilnpack::colour_variable::all, name) == kilnpack::colour_variable::all.end()) {
             variables.emplace_back(variable);
         }
     }

@@ -6,9 +6,10 @@
 namespace kilnpack {
 namespace {
 
-std::optional<std::string> variable(const char* name)
+// The names are literals, so each view ends where its text's null does.
+std::optional<std::string> variable(std::string_view name)
 {
-    const char* value = std::getenv(name);
+    const char* value = std::getenv(name.data());
     return value == nullptr ? std::nullopt : std::optional<std::string>{value};
 }
 
@@ -21,7 +22,8 @@ bool set_and_not_empty(const std::optional<std::string>& value)
 
 ColourEnvironment ColourEnvironment::of_this_process()
 {
-    return {variable("NO_COLOR"), variable("CLICOLOR_FORCE"), variable("CLICOLOR"), variable("TERM")};
+    return {variable(colour_variable::no_color), variable(colour_variable::clicolor_force),
+            variable(colour_variable::clicolor), variable(colour_variable::term)};
 }
 
 bool wants_colour(const ColourEnvironment& environment, bool terminal_without_term,
@@ -43,12 +45,12 @@ bool wants_colour(platform::Stream stream)
 std::span<const EnvironmentVariable> colour_variables()
 {
     static constexpr std::array<EnvironmentVariable, 4> variables{{
-        {"NO_COLOR", "Set and not empty: no colour, whatever else is set."},
-        {"CLICOLOR_FORCE", "Set, not empty and not 0: colour even where no terminal shows the text, as in a pipe or "
-                           "a file."},
-        {"CLICOLOR", "0: no colour."},
-        {"TERM", "dumb: no colour. Otherwise the help and the errors are coloured where a terminal shows them; on "
-                 "POSIX systems only while TERM is set."},
+        {colour_variable::no_color, "Set and not empty: no colour, whatever else is set."},
+        {colour_variable::clicolor_force,
+         "Set, not empty and not 0: colour even where no terminal shows the text, as in a pipe or a file."},
+        {colour_variable::clicolor, "0: no colour."},
+        {colour_variable::term, "dumb: no colour. Otherwise the help and the errors are coloured where a terminal "
+                                "shows them; on POSIX systems only while TERM is set."},
     }};
     return variables;
 }

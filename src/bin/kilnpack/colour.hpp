@@ -4,6 +4,7 @@
 
 #include "platform.hpp"
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -11,6 +12,16 @@
 #include <string_view>
 
 namespace kilnpack {
+
+// The variables' names, written here and nowhere else: the rule reads them, the manual describes them,
+// and the tests that run kilnpack clear them from its environment.
+namespace colour_variable {
+inline constexpr std::string_view no_color = "NO_COLOR";
+inline constexpr std::string_view clicolor_force = "CLICOLOR_FORCE";
+inline constexpr std::string_view clicolor = "CLICOLOR";
+inline constexpr std::string_view term = "TERM";
+inline constexpr std::array all{no_color, clicolor_force, clicolor, term};
+}  // namespace colour_variable
 
 // The variables that decide it, each as set in the environment; nullopt where unset.
 struct ColourEnvironment {
