@@ -84,8 +84,9 @@ TEST_CASE("parse_args: every profile of the library is a value of --profile, lis
     for (const auto profile : fernhollow::archive_profiles()) {
         const auto value = fernhollow::possible_value(profile);
         CAPTURE(value.name);
-        const auto args = expect_ok(kilnpack::parse_args(command_line({"a", "b", "--profile", std::string{value.name}})),
-                                    "each profile's name should parse");
+        const auto args =
+            expect_ok(kilnpack::parse_args(command_line({"a", "b", "--profile", std::string{value.name}})),
+                      "each profile's name should parse");
         CHECK(args.profile == profile);
         CHECK(help.find("- " + std::string{value.name} + (value.description ? ":" : "\n")) != std::string::npos);
     }
