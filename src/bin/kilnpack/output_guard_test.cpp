@@ -73,7 +73,8 @@ TEST_CASE("find_output_among_inputs: the same file by another spelling or throug
     };
     // The scratch folder's own path, as the message quotes it: ASCII, and a Windows separator escaped.
     std::string absolute;
-    for (const char c : (scratch.path() / "a.dat").string()) absolute += c == '\\' ? std::string{"\\\\"} : std::string{c};
+    for (const char c : (scratch.path() / "a.dat").string())
+        absolute += c == '\\' ? std::string{"\\\\"} : std::string{c};
     std::vector<Row> refused{
         {{"a.dat"}, scratch.path() / "a.dat", "output path \"" + absolute + "\" is also input \"a.dat\""},
         {{"a.dat"}, "hard.dat", R"(output path "hard.dat" is also input "a.dat")"},
