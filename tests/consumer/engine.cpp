@@ -20,8 +20,8 @@ int main(int argc, char** argv)
             if (name == "fail.qpx") return std::unexpected(fernhollow::ToolError::AssetDerivation{"no palette"});
             if (name == "control.qpx") return std::unexpected(fernhollow::ToolError::Validation{"a\x1b[2J\nb"});
             if (name == "damaged.qpx") {
-                return std::unexpected(fernhollow::ToolError::DatRead{
-                    7, fernhollow::DatError::Corruption{"node\x1b]0;title\x07\nloops"}});
+                return std::unexpected(
+                    fernhollow::ToolError::DatRead{7, fernhollow::DatError::Corruption{"node\x1b]0;title\x07\nloops"}});
             }
             if (name == "throw.qpx") throw std::runtime_error("out of \x1b[31mmemory\n");
             if (name == "throw-anything.qpx") throw 42;
