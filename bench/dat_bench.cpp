@@ -157,7 +157,7 @@ void find_random(benchmark::State& state)
     for (auto _ : state) {
         for (const auto id : ids) benchmark::DoNotOptimize(bench.archive.find(id));
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lookups));
+    state.SetItemsProcessed(state.iterations() * static_cast<benchmark::IterationCount>(lookups));
 }
 
 void lookup_blocks(benchmark::State& state)

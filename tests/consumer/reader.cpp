@@ -40,10 +40,9 @@ int main(int argc, char** argv)
             return 1;
         }
         std::vector<std::vector<std::vector<std::byte>>> seen(4);
-        {
-            std::vector<std::jthread> threads;
-            for (auto& slot : seen) threads.emplace_back([&] { slot = read_all(*archive, entries); });
-        }
+        std::vector<std::thread> threads;
+        for (auto& slot : seen) threads.emplace_back([&] { slot = read_all(*archive, entries); });
+        for (auto& thread : threads) thread.join();
         std::size_t bytes = 0;
         for (const auto& file : seen.front()) bytes += file.size();
         const bool same = seen.front().size() == entries.size() &&
