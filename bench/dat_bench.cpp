@@ -127,6 +127,7 @@ std::vector<std::uint32_t> random_ids(const Bench& bench, std::size_t count)
 {
     std::mt19937 random{11};
     std::vector<std::uint32_t> ids;
+    ids.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         ids.push_back(bench.written.files[random() % bench.written.files.size()].id);
     return ids;

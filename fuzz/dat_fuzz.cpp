@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<fernhollow::DatEntry> entries;
     const auto walk = archive->for_each_entry([&](const fernhollow::DatEntry& entry) { entries.push_back(entry); });
     if (walk) check_agrees(*archive, entries);
-    static_cast<void>(archive->iteration());
-    static_cast<void>(archive->find(0x01000001));
+    // Whatever they find, they find it without crashing or allocating past the archive.
+    if (const auto iteration = archive->iteration())
+        fuzz_check(archive->find(fernhollow::iteration_record_id).has_value());
+    if (const auto found = archive->find(0x01000001)) fuzz_check(found->id == 0x01000001);
     return 0;
 }

@@ -14,9 +14,14 @@ namespace {
 
 namespace layout = dat_layout;
 
-std::uint64_t blocks_for(std::uint64_t size, std::uint64_t payload)
+std::uint64_t round_up(std::uint64_t value, std::uint64_t multiple)
 {
-    return (size + payload - 1) / payload;
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+DatError broken(RecordName record, const std::string& what)
+{
+    return DatError::Corruption{record_text(record) + what};
 }
 
 }  // namespace
@@ -29,8 +34,8 @@ std::string record_text(RecordName record)
 
 BlockChains::BlockChains(std::span<const std::byte> archive, std::uint32_t block_size)
     : archive_(archive), block_size_(block_size), payload_(block_size - layout::block_link_size),
-      first_block_(static_cast<std::uint32_t>(blocks_for(layout::header_end, block_size) * block_size)),
-      end_(archive.size()), payload_capacity_(end_ > first_block_ ? (end_ - first_block_) / block_size * payload_ : 0)
+      first_block_(static_cast<std::uint32_t>(round_up(layout::header_end, block_size))), end_(archive.size()),
+      payload_capacity_(end_ > first_block_ ? (end_ - first_block_) / block_size * payload_ : 0)
 {
 }
 
@@ -57,12 +62,7 @@ std::expected<void, DatError> BlockChains::check_size(std::uint64_t size, Record
         broken(record, " claims " + std::to_string(size) + " bytes, more than all the archive's blocks hold"));
 }
 
-DatError BlockChains::broken(RecordName record, const std::string& what) const
-{
-    return DatError::Corruption{record_text(record) + what};
-}
-
-DatError BlockChains::marked_free(std::uint32_t offset, RecordName record) const
+DatError BlockChains::marked_free(std::uint32_t offset, RecordName record)
 {
     return broken(record, " reaches the block at " + hex(offset) + ", which is marked free");
 }
@@ -91,60 +91,62 @@ void BlockChains::prefetch(std::uint32_t offset) const
     for (std::size_t at = 0; at < block_size_; at += cache_line) __builtin_prefetch(archive_.data() + offset + at);
 }
 
-// One pass takes one block of every chain still being read, and asks memory for each chain's next block;
-// by the next pass it has come. A chain's own checks are read()'s, in the same order; a node's chain is
+// A node's chain being read: the blocks it has reached, the last of them next to take. A node's chain is
 // short, so each block is compared with those before it as it comes.
+struct BlockChains::NodeChain {
+    static constexpr std::size_t longest = (layout::node_size + layout::smallest_block - 5) / (layout::smallest_block - 4);
+    std::array<std::uint32_t, longest> blocks;
+    std::size_t count;  // 0 once the chain is read, or broken
+    std::size_t done;
+};
+
+// The chain's next block taken into `node`, and the block after it asked of memory; read()'s checks, in
+// its order.
+std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint32_t first,
+                                                     std::span<std::byte> node) const
+{
+    const RecordName record{RecordName::Kind::Node, first};
+    const auto before = std::span{chain.blocks}.first(chain.count);
+    const std::uint32_t offset = before.back();
+    const std::byte* const block = archive_.data() + offset;
+    const std::uint32_t link = load_u32(block);
+    chain.count = 0;
+    if ((link & layout::free_mark) != 0) return marked_free(offset, record);
+    const std::size_t taken = std::min(payload_, node.size() - chain.done);
+    std::memcpy(&node[chain.done], block + layout::block_link_size, taken);
+    chain.done += taken;
+    if (chain.done == node.size()) return std::nullopt;
+    if (link == 0 || !starts_block(link)) return broken_link(offset, link, node.size() - chain.done, node.size(), record);
+    if (std::ranges::find(before, link) != before.end()) {
+        return broken(record, "'s chain passes the block at " + hex(link) + " twice");
+    }
+    chain.count = before.size() + 1;
+    chain.blocks.at(before.size()) = link;
+    prefetch(link);
+    return std::nullopt;
+}
+
+// One pass takes one block of every chain still being read, and asks memory for each chain's next block;
+// by the next pass it has come.
 std::optional<BlockChains::BrokenChain> BlockChains::read_nodes_side_by_side(std::span<const std::uint32_t> firsts,
                                                                              std::span<std::byte> out) const
 {
-    constexpr std::size_t longest = (layout::node_size + layout::smallest_block - 5) / (layout::smallest_block - 4);
-    struct Chain {
-        std::array<std::uint32_t, longest> blocks;
-        std::size_t count;  // 0 once the chain is read, or broken
-        std::size_t done;
-    };
+    std::array<NodeChain, layout::node_children> chains;  // NOLINT: each is set before it is read
     std::optional<BrokenChain> broken_first;
-    const auto broke = [&broken_first](std::size_t i, DatError error) {
-        if (!broken_first || i < broken_first->index) broken_first = BrokenChain{i, std::move(error)};
-    };
-    std::array<Chain, layout::node_children> chains;  // NOLINT: each is set before it is read
-    std::size_t reading = 0;
-    for (std::size_t i = 0; i < firsts.size(); ++i) {
-        chains.at(i) = {{firsts[i]}, 1, 0};
-        if (!starts_block(firsts[i])) {
-            broke(i, check_start(firsts[i], {RecordName::Kind::Node, firsts[i]}).error());
+    std::size_t reading = 0;  // the chains still read lie before this one
+    for (const auto first : firsts) {
+        if (!starts_block(first)) {
+            broken_first = BrokenChain{reading, check_start(first, {RecordName::Kind::Node, first}).error()};
             break;  // the walk never gets to the nodes after it
         }
-        prefetch(firsts[i]);
-        ++reading;
+        chains.at(reading++) = {{first}, 1, 0};
+        prefetch(first);
     }
     while (reading > 0) {
         for (std::size_t i = 0; i < reading; ++i) {
-            auto& chain = chains.at(i);
-            if (chain.count == 0) continue;
-            const std::uint32_t offset = chain.blocks.at(chain.count - 1);
-            const RecordName record{RecordName::Kind::Node, firsts[i]};
-            const std::byte* const block = archive_.data() + offset;
-            const std::uint32_t link = load_u32(block);
-            const std::size_t taken = std::min(payload_, layout::node_size - chain.done);
-            const auto before = std::span{chain.blocks}.first(chain.count);
-            chain.count = 0;
-            if ((link & layout::free_mark) != 0) {
-                broke(i, marked_free(offset, record));
-                continue;
-            }
-            std::memcpy(&out[i * layout::node_size + chain.done], block + layout::block_link_size, taken);
-            chain.done += taken;
-            if (chain.done == layout::node_size) continue;
-            if (link == 0 || !starts_block(link)) {
-                broke(i, broken_link(offset, link, layout::node_size - chain.done, layout::node_size, record));
-            } else if (std::ranges::find(before, link) != before.end()) {
-                broke(i, broken(record, "'s chain passes the block at " + hex(link) + " twice"));
-            } else {
-                chain.count = before.size() + 1;
-                chain.blocks.at(before.size()) = link;
-                prefetch(link);
-            }
+            if (chains.at(i).count == 0) continue;
+            auto fault = take_node_block(chains.at(i), firsts[i], out.subspan(i * layout::node_size, layout::node_size));
+            if (fault && (!broken_first || i < broken_first->index)) broken_first = BrokenChain{i, std::move(*fault)};
         }
         // Chains past the first broken one will never be walked; the others still being read lead the array.
         if (broken_first) reading = std::min(reading, broken_first->index);
@@ -158,7 +160,7 @@ std::optional<BlockChains::BrokenChain> BlockChains::read_nodes_side_by_side(std
 std::expected<void, DatError> BlockChains::check_no_block_twice(std::uint32_t first, std::size_t size,
                                                                 RecordName record) const
 {
-    const auto count = blocks_for(size, payload_);
+    const auto count = (size + payload_ - 1) / payload_;
     std::array<std::uint32_t, 64> few{};
     std::vector<std::uint32_t> many(count > few.size() ? count : 0);
     const std::span blocks = many.empty() ? std::span{few}.first(count) : std::span{many};

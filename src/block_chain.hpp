@@ -99,8 +99,9 @@ public:
                                                        std::span<std::byte> out) const;
 
 private:
-    DatError broken(RecordName record, const std::string& what) const;
-    DatError marked_free(std::uint32_t offset, RecordName record) const;
+    struct NodeChain;
+    std::optional<DatError> take_node_block(NodeChain& chain, std::uint32_t first, std::span<std::byte> node) const;
+    static DatError marked_free(std::uint32_t offset, RecordName record);
     DatError broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
                          RecordName record) const;
     std::expected<void, DatError> check_no_block_twice(std::uint32_t first, std::size_t size, RecordName record) const;

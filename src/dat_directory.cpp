@@ -80,7 +80,7 @@ private:
     {
         std::int64_t previous = range.above;
         for (std::size_t i = 0; i < node_.count; ++i) {
-            const std::byte* const at = &bytes[layout::node_entries_at + i * layout::entry_size];
+            const std::byte* const at = &bytes[layout::node_entries_at + (i * layout::entry_size)];
             const DatEntry entry{load_u32(at),      load_u32(at + 4),  load_u32(at + 8),
                                  load_u32(at + 12), load_u32(at + 16), load_u32(at + 20)};
             const bool placed = entry.id > previous && entry.id < range.below;
@@ -156,6 +156,80 @@ struct Frame {
     std::optional<BlockChains::BrokenChain> broken;  // the first child whose chain is
 };
 
+// An in-order walk: a node's first child, its first entry, its second child, and so on; a leaf's entries.
+class Walk {
+public:
+    Walk(const BlockChains& chains, const std::function<void(const DatEntry&)>& visit) : chains_(chains), visit_(visit)
+    {
+    }
+
+    std::expected<void, DatError> from(std::uint32_t root)
+    {
+        if (auto entered = enter(root, {}, std::nullopt); !entered) return entered;
+        while (depth_ > 0) {
+            if (auto stepped = step(); !stepped) return stepped;
+        }
+        return {};
+    }
+
+private:
+    // Takes a node in as the next level down, decoded from its record (already read beside its siblings),
+    // or, for the root, read from its chain; then reads its children's records, if it has any.
+    std::expected<void, DatError> enter(std::uint32_t offset, Range range, std::optional<NodeBytes> bytes)
+    {
+        auto& level = path_.at(depth_++);
+        if (!level) level = std::make_unique_for_overwrite<Frame>();
+        auto& frame = *level;
+        frame.next_child = 0;
+        frame.range = range;
+        frame.broken.reset();
+        auto decoded = bytes ? NodeReader{chains_, frame.node}.decode(*bytes, offset, range, false)
+                             : load_node(chains_, offset, range, true, frame.node);
+        if (!decoded || frame.node.leaf) return decoded;
+        const std::size_t children = frame.node.count + 1;
+        frame.broken = chains_.read_nodes_side_by_side(std::span{frame.node.children}.first(children),
+                                                       std::span{frame.children}.first(children * layout::node_size));
+        return {};
+    }
+
+    // A leaf's entries, or an inner node's next child with the entry before it.
+    std::expected<void, DatError> step()
+    {
+        auto& frame = *path_.at(depth_ - 1);
+        const auto& node = frame.node;
+        const auto child = frame.next_child++;
+        if (node.leaf || child > node.count) {
+            for (const auto& entry : std::span{node.entries}.first(node.leaf ? node.count : 0)) visit_(entry);
+            --depth_;
+            return {};
+        }
+        if (child > 0) visit_(node.entries[child - 1]);
+        const auto offset = node.children[child];
+        if (auto reachable = check_child(frame, child, offset); !reachable) return reachable;
+        const Range range{child > 0 ? node.entries[child - 1].id : frame.range.above,
+                          child < node.count ? node.entries[child].id : frame.range.below};
+        return enter(offset, range, NodeBytes{frame.children.data() + (child * layout::node_size), layout::node_size});
+    }
+
+    // No deeper than the deepest tree allowed, never back to a node above, and its record read whole.
+    std::expected<void, DatError> check_child(const Frame& frame, std::size_t child, std::uint32_t offset) const
+    {
+        if (depth_ == layout::deepest_directory) return std::unexpected(too_deep(offset));
+        const auto above = std::span{path_}.first(depth_);
+        if (std::ranges::find(above, offset, [](const auto& level) { return level->node.offset; }) != above.end()) {
+            return std::unexpected(loop(frame.node.offset, offset));
+        }
+        if (frame.broken && frame.broken->index == child) return std::unexpected(frame.broken->error);
+        return {};
+    }
+
+    const BlockChains& chains_;
+    const std::function<void(const DatEntry&)>& visit_;
+    // The nodes from the root down to the one being walked, each level made when the walk first gets there.
+    std::array<std::unique_ptr<Frame>, layout::deepest_directory> path_;
+    std::size_t depth_ = 0;
+};
+
 }  // namespace
 
 std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id)
@@ -187,61 +261,7 @@ std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uin
 std::expected<void, DatError> walk_directory(const BlockChains& chains, std::uint32_t root,
                                              const std::function<void(const DatEntry&)>& visit)
 {
-    // The nodes from the root down to the one being walked, each level made when the walk first gets there.
-    std::array<std::unique_ptr<Frame>, layout::deepest_directory> path;
-    std::size_t depth = 0;
-    // Takes the node in as the next level down, and reads its children's records if it has any.
-    const auto enter = [&](auto decode_into) -> std::expected<void, DatError> {
-        auto& level = path.at(depth++);
-        if (!level) level = std::make_unique_for_overwrite<Frame>();
-        auto& frame = *level;
-        frame.next_child = 0;
-        if (auto decoded = decode_into(frame); !decoded) return decoded;
-        frame.broken.reset();
-        if (!frame.node.leaf) {
-            const std::size_t children = frame.node.count + 1;
-            frame.broken =
-                chains.read_nodes_side_by_side(std::span{frame.node.children}.first(children),
-                                               std::span{frame.children}.first(children * layout::node_size));
-        }
-        return {};
-    };
-    const auto entered = enter([&](Frame& frame) {
-        frame.range = {};
-        return load_node(chains, root, frame.range, true, frame.node);
-    });
-    if (!entered) return entered;
-    while (depth > 0) {
-        auto& frame = *path.at(depth - 1);
-        const auto& node = frame.node;
-        if (node.leaf) {
-            for (std::size_t i = 0; i < node.count; ++i) visit(node.entries[i]);
-            --depth;
-            continue;
-        }
-        const auto child = frame.next_child++;
-        if (child > node.count) {
-            --depth;
-            continue;
-        }
-        if (child > 0) visit(node.entries[child - 1]);
-        const auto offset = node.children[child];
-        if (depth == layout::deepest_directory) return std::unexpected(too_deep(offset));
-        const auto above = std::span{path}.first(depth);
-        if (std::ranges::find(above, offset, [](const auto& level) { return level->node.offset; }) != above.end()) {
-            return std::unexpected(loop(node.offset, offset));
-        }
-        if (frame.broken && frame.broken->index == child) return std::unexpected(frame.broken->error);
-        const Range range{child > 0 ? node.entries[child - 1].id : frame.range.above,
-                          child < node.count ? node.entries[child].id : frame.range.below};
-        const NodeBytes bytes{frame.children.data() + child * layout::node_size, layout::node_size};
-        const auto descended = enter([&](Frame& below) {
-            below.range = range;
-            return NodeReader{chains, below.node}.decode(bytes, offset, range, false);
-        });
-        if (!descended) return descended;
-    }
-    return {};
+    return Walk{chains, visit}.from(root);
 }
 
 }  // namespace fernhollow

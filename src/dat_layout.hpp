@@ -28,7 +28,7 @@ inline constexpr std::size_t node_entries = 61;
 inline constexpr std::size_t entry_size = 24;
 inline constexpr std::size_t node_count_at = node_children * 4;
 inline constexpr std::size_t node_entries_at = node_count_at + 4;
-inline constexpr std::size_t node_size = node_entries_at + node_entries * entry_size;  // 1716
+inline constexpr std::size_t node_size = node_entries_at + (node_entries * entry_size);  // 1716
 // What an editor writes into unused child slots, a leaf's first among them.
 inline constexpr std::uint32_t unused_slot = 0xCDCDCDCD;
 // A B-tree of every possible id with two children to a node is 32 levels deep; deeper is damage.

@@ -32,7 +32,7 @@ std::string said(const DatError::DuplicateNamespacedId& e)
 {
     return "holds file " + hex_id(e.file_id) + ", which namespace " + quoted_text(e.namespace_) + " already holds";
 }
-std::string said(const DatError::InvalidMagic&)
+std::string said(const DatError::InvalidMagic& /*error*/)
 {
     return "is not a DAT archive: no archive signature at offset " + hex(dat_layout::header_offset);
 }

@@ -41,7 +41,8 @@ Samples fuzz_seeds()
     DatArchiveSpec tiny{.block_size = 256,
                         .files = {{0x01000001, "hello"}, {0x02000001, pattern_bytes(600, 2), true}, {0x03000001, ""}}};
     DatArchiveSpec lopsided{.block_size = 256, .iteration = std::nullopt, .lopsided = true};
-    for (std::uint32_t id = 1; id <= 7; ++id) lopsided.files.push_back({id << 24U, pattern_bytes(id * 30, id)});
+    for (std::uint32_t id = 1; id <= 7; ++id)
+        lopsided.files.push_back({id << 24U, pattern_bytes(std::size_t{id} * 30, id)});
     DatArchiveSpec cell{.block_size = 256,
                         .data_set = 2,
                         .subset = 1,

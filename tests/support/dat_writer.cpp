@@ -186,6 +186,7 @@ WrittenArchive write_dat(const DatArchiveSpec& spec)
     if (spec.iteration) files.push_back({iteration_id, iteration_record(*spec.iteration), false});
     std::ranges::sort(files, {}, &DatFileSpec::id);
     std::vector<std::string> stored;
+    stored.reserve(files.size());
     for (const auto& file : files) stored.push_back(stored_form(file));
 
     TreeBuilder tree{spec.node_capacity};
@@ -205,6 +206,7 @@ WrittenArchive write_dat(const DatArchiveSpec& spec)
     std::size_t next = 0;
     const auto take = [&](std::size_t count) {
         std::vector<std::uint32_t> blocks;
+        blocks.reserve(count);
         for (std::size_t i = 0; i < count; ++i) blocks.push_back(first_block + order.at(next++) * bs);
         return blocks;
     };
@@ -323,7 +325,7 @@ DatArchiveSpec small_archive_spec(std::uint32_t block_size)
         {0xFFFFFFFE, pattern_bytes(20, 14)},  // near the top of the id range
     };
     for (std::uint32_t table = 2; table <= 7; ++table)
-        spec.files.push_back({0x0E000000 + table, pattern_bytes(table * 9, table)});
+        spec.files.push_back({0x0E000000 + table, pattern_bytes(std::size_t{table} * 9, table)});
     return spec;
 }
 

@@ -6,10 +6,9 @@
 namespace kilnpack {
 namespace {
 
-// The names are literals, so each view ends where its text's null does.
 std::optional<std::string> variable(std::string_view name)
 {
-    const char* value = std::getenv(name.data());
+    const char* value = std::getenv(std::string{name}.c_str());
     return value == nullptr ? std::nullopt : std::optional<std::string>{value};
 }
 

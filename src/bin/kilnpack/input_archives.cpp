@@ -18,11 +18,11 @@ using fernhollow::DatError;
 std::vector<std::uint32_t> ids_of(const std::filesystem::path& path)
 {
     std::vector<std::uint32_t> ids;
-    if (const auto archive = DatArchive::open(path)) {
-        static_cast<void>(archive->for_each_entry([&ids](const fernhollow::DatEntry& entry) {
-            if (entry.id != fernhollow::iteration_record_id) ids.push_back(entry.id);
-        }));
-    }
+    const auto archive = DatArchive::open(path);
+    const auto walked = archive && archive->for_each_entry([&ids](const fernhollow::DatEntry& entry) {
+        if (entry.id != fernhollow::iteration_record_id) ids.push_back(entry.id);
+    });
+    if (!walked) ids.clear();  // read whole before, so only a file changed since: no ids to compare
     return ids;
 }
 
