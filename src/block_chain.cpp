@@ -94,7 +94,8 @@ void BlockChains::prefetch(std::uint32_t offset) const
 // A node's chain being read: the blocks it has reached, the last of them next to take. A node's chain is
 // short, so each block is compared with those before it as it comes.
 struct BlockChains::NodeChain {
-    static constexpr std::size_t longest = (layout::node_size + layout::smallest_block - 5) / (layout::smallest_block - 4);
+    static constexpr std::size_t longest =
+        (layout::node_size + layout::smallest_block - 5) / (layout::smallest_block - 4);
     std::array<std::uint32_t, longest> blocks;
     std::size_t count;  // 0 once the chain is read, or broken
     std::size_t done;
@@ -116,7 +117,8 @@ std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint
     std::memcpy(&node[chain.done], block + layout::block_link_size, taken);
     chain.done += taken;
     if (chain.done == node.size()) return std::nullopt;
-    if (link == 0 || !starts_block(link)) return broken_link(offset, link, node.size() - chain.done, node.size(), record);
+    if (link == 0 || !starts_block(link))
+        return broken_link(offset, link, node.size() - chain.done, node.size(), record);
     if (std::ranges::find(before, link) != before.end()) {
         return broken(record, "'s chain passes the block at " + hex(link) + " twice");
     }
@@ -145,7 +147,8 @@ std::optional<BlockChains::BrokenChain> BlockChains::read_nodes_side_by_side(std
     while (reading > 0) {
         for (std::size_t i = 0; i < reading; ++i) {
             if (chains.at(i).count == 0) continue;
-            auto fault = take_node_block(chains.at(i), firsts[i], out.subspan(i * layout::node_size, layout::node_size));
+            auto fault =
+                take_node_block(chains.at(i), firsts[i], out.subspan(i * layout::node_size, layout::node_size));
             if (fault && (!broken_first || i < broken_first->index)) broken_first = BrokenChain{i, std::move(*fault)};
         }
         // Chains past the first broken one will never be walked; the others still being read lead the array.
