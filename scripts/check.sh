@@ -25,12 +25,9 @@ cmake --workflow --preset windows
 bash tests/package/check_zip.sh build/windows/kilnpack-*-windows-x86_64.zip build/windows cmake/wine-run.sh \
     build/windows/wine
 
-stage "package: the Debian packages, then their check (lintian, hardening-check, consumers) beside the release build"
+stage "package: the Debian packages, lintian, hardening-check"
 cmake --workflow --preset package
-# lintian takes one core most of the time: the release build has the other.
-bash tests/package/check_deb.sh build/package build/package tests/consumer build/dev/dat_samples \
-    >build/package/check_deb.log 2>&1 &
-deb_check=$!
+bash tests/package/check_deb.sh build/package build/package tests/consumer build/dev/dat_samples
 
 stage "release: the static kilnpack, hardening-check"
 cmake --preset release >/dev/null
@@ -38,10 +35,6 @@ cmake --build --preset release --target kilnpack
 bash tests/package/check_hardening.sh build/release/kilnpack build/release
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 [[ $(build/release/kilnpack --version) == "fernhollow-tools $version" ]] || { echo "the release kilnpack does not run"; exit 1; }
-deb_status=0
-wait "$deb_check" || deb_status=$?
-cat build/package/check_deb.log
-((deb_status == 0)) || { echo "the Debian packages' check failed"; exit 1; }
 
 stage "reproducible: the packages again from a second clone, byte for byte"
 bash tests/package/check_reproducible.sh .
