@@ -1,5 +1,6 @@
 // The output may not be an input: by spelling, through into_options, and by the filesystem's identity.
 #include "cli.hpp"
+#include "dat_writer.hpp"
 #include "output_guard.hpp"
 #include "scratch_folder.hpp"
 #include "test_support.hpp"
@@ -61,8 +62,8 @@ TEST_CASE("into_options: the guard's message escapes the path")
 TEST_CASE("find_output_among_inputs: the same file by another spelling or through links is refused")
 {
     const ScratchFolder scratch;
-    scratch.file("a.dat");
-    scratch.file("sub/b.dat");
+    scratch.file("a.dat", fernhollow::tests::portal_sample());
+    scratch.file("sub/b.dat", fernhollow::tests::portal_sample());
     scratch.file("other.qpx");
     fs::create_hard_link("a.dat", "hard.dat");
 
