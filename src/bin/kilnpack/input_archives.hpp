@@ -6,9 +6,12 @@
 #include <fernhollow-tools/options.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace kilnpack {
 
@@ -21,8 +24,15 @@ struct InputArchive {
     friend bool operator==(const InputArchive&, const InputArchive&) = default;
 };
 
-// The input opened, its directory walked and its iteration record decoded: the first fault found.
-std::expected<InputArchive, fernhollow::DatError> read_input_archive(const std::filesystem::path& path);
+// The input opened, its directory walked and its iteration record decoded: the first fault found. Given
+// `ids`, the walk also keeps there each file's id, ascending; not the iteration record's, which each archive
+// holds about itself, so that it is no file two archives could clash over.
+std::expected<InputArchive, fernhollow::DatError> read_input_archive(const std::filesystem::path& path,
+                                                                     std::vector<std::uint32_t>* ids = nullptr);
+
+// For each input, whether its explicit namespace is another input's too: the inputs whose ids are compared.
+// Inputs without an explicit namespace are the engine's to place.
+std::vector<bool> compared_inputs(const fernhollow::KilnpackOptions& options);
 
 // Two inputs under one explicit namespace that hold the same file: the one archive cannot hold both.
 struct SharedFile {
@@ -32,9 +42,9 @@ struct SharedFile {
 };
 
 // The first two inputs in the request's order under the same explicit namespace that share an id, and
-// the lowest id they share. Inputs without an explicit namespace are the engine's to place, so they are
-// not compared; nor is the iteration record, which each archive holds about itself. Every input is an
-// archive whose walk succeeds.
-std::optional<SharedFile> find_shared_file(const fernhollow::KilnpackOptions& options);
+// the lowest id they share; `ids` holds each input's, as read_input_archive keeps them (empty for an input
+// not compared).
+std::optional<SharedFile> find_shared_file(const fernhollow::KilnpackOptions& options,
+                                           std::span<const std::vector<std::uint32_t>> ids);
 
 }  // namespace kilnpack

@@ -108,7 +108,8 @@ int run(std::vector<std::string> arguments, const Engine& engine)
         tell(report);
         return failure;
     }
-    if (const auto shared = find_shared_file(*options)) return reject(describe_shared_file(*options, *shared));
+    if (const auto shared = find_shared_file(*options, files.ids))
+        return reject(describe_shared_file(*options, *shared));
     return run_engine(engine, *options, files.inputs);
 }
 

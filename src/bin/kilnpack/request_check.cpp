@@ -49,10 +49,13 @@ std::optional<std::string> unwritable_reason(const fs::path& path)
 FileCheck check_files(const fernhollow::KilnpackOptions& options)
 {
     FileCheck check;
-    for (const auto& input : options.inputs) {
+    const auto compared = compared_inputs(options);
+    check.ids.resize(options.inputs.size());
+    for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+        const auto& input = options.inputs[i];
         if (auto why = unreadable_reason(input.path)) {
             check.problems.emplace_back(ToolError::DatOpen{input.path, std::move(*why)});
-        } else if (auto archive = read_input_archive(input.path)) {
+        } else if (auto archive = read_input_archive(input.path, compared[i] ? &check.ids[i] : nullptr)) {
             check.inputs.push_back(*archive);
         } else {
             check.problems.emplace_back(ArchiveFault{input.path, std::move(archive.error())});
@@ -61,7 +64,10 @@ FileCheck check_files(const fernhollow::KilnpackOptions& options)
     if (auto why = unwritable_reason(options.output)) {
         check.problems.emplace_back(ToolError::QpxWrite{options.output, std::move(*why)});
     }
-    if (!check.problems.empty()) check.inputs.clear();
+    if (!check.problems.empty()) {
+        check.inputs.clear();
+        check.ids.clear();
+    }
     return check;
 }
 

@@ -7,6 +7,7 @@
 #include <fernhollow-tools/errors.hpp>
 #include <fernhollow-tools/options.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <variant>
 #include <vector>
@@ -25,6 +26,9 @@ using FileProblem = std::variant<fernhollow::ToolError, ArchiveFault>;
 struct FileCheck {
     std::vector<FileProblem> problems;  // each input's in order, then the output's
     std::vector<InputArchive> inputs;   // what each input is, when no problem was found
+    // Each input's file ids where compared_inputs() says it is compared, else empty; none when a problem
+    // was found.
+    std::vector<std::vector<std::uint32_t>> ids;
 };
 
 // Every input, each checked whatever an earlier one showed: a DatOpen when it is not a regular file that
