@@ -24,6 +24,11 @@ DatError broken(RecordName record, const std::string& what)
     return DatError::Corruption{record_text(record) + what};
 }
 
+DatError passed_twice(RecordName record, std::uint32_t block)
+{
+    return broken(record, "'s chain passes the block at " + hex(block) + " twice");
+}
+
 }  // namespace
 
 std::string record_text(RecordName record)
@@ -102,7 +107,7 @@ struct BlockChains::NodeChain {
 };
 
 // The chain's next block taken into `node`, and the block after it asked of memory; read()'s checks, in
-// its order.
+// its order, written out again: through one step shared with read(), the walk took about a third longer.
 std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint32_t first,
                                                      std::span<std::byte> node) const
 {
@@ -119,9 +124,7 @@ std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint
     if (chain.done == node.size()) return std::nullopt;
     if (link == 0 || !starts_block(link))
         return broken_link(offset, link, node.size() - chain.done, node.size(), record);
-    if (std::ranges::find(before, link) != before.end()) {
-        return broken(record, "'s chain passes the block at " + hex(link) + " twice");
-    }
+    if (std::ranges::find(before, link) != before.end()) return passed_twice(record, link);
     chain.count = before.size() + 1;
     chain.blocks.at(before.size()) = link;
     prefetch(link);
@@ -173,7 +176,7 @@ std::expected<void, DatError> BlockChains::check_no_block_twice(std::uint32_t fi
     }
     std::ranges::sort(blocks);
     if (const auto twice = std::ranges::adjacent_find(blocks); twice != blocks.end()) {
-        return std::unexpected(broken(record, "'s chain passes the block at " + hex(*twice) + " twice"));
+        return std::unexpected(passed_twice(record, *twice));
     }
     return {};
 }

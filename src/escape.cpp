@@ -1,18 +1,12 @@
 #include "escape.hpp"
 
+#include "hex.hpp"
 #include "utf8.hpp"
 
 #include <cstdint>
 
 namespace fernhollow {
 namespace {
-
-// Two lowercase hex digits; callers only pass values below 0x100.
-std::string hex2(std::uint32_t value)
-{
-    constexpr std::string_view digits = "0123456789abcdef";
-    return {digits[(value >> 4U) & 0xFU], digits[value & 0xFU]};
-}
 
 bool is_control(char32_t c)
 {
@@ -31,7 +25,7 @@ void append_escaped(std::string& out, char32_t c, std::string_view raw)
     default: break;
     }
     if (is_control(c)) {
-        out += "\\u{" + hex2(c) + "}";
+        out += "\\u{" + hex_byte(static_cast<std::uint8_t>(c)) + "}";  // every control is below 0xA0
     } else {
         out += raw;
     }
@@ -48,7 +42,7 @@ std::string escape_text(std::string_view text)
             append_escaped(out, decoded->value, text.substr(0, decoded->length));
             text.remove_prefix(decoded->length);
         } else {
-            out += "\\x" + hex2(static_cast<unsigned char>(text.front()));
+            out += "\\x" + hex_byte(static_cast<std::uint8_t>(text.front()));
             text.remove_prefix(1);
         }
     }

@@ -30,14 +30,17 @@ std::string hex_id(std::uint32_t id)
     return "0x" + digits(id, 8);
 }
 
+std::string hex_byte(std::uint8_t byte)
+{
+    return {lower_digits[byte / 16U], lower_digits[byte % 16U]};
+}
+
 std::string hex_bytes(std::span<const std::byte> bytes)
 {
     std::string text;
     for (const auto byte : bytes) {
         if (!text.empty()) text += ' ';
-        const auto value = std::to_integer<unsigned>(byte);
-        text += lower_digits[value / 16];
-        text += lower_digits[value % 16];
+        text += hex_byte(std::to_integer<std::uint8_t>(byte));
     }
     return text;
 }

@@ -14,7 +14,10 @@ std::string hex(std::uint32_t value);
 // "0x0100000A": always eight digits, as file ids are written.
 std::string hex_id(std::uint32_t id);
 
-// "42 54 00 00": each byte as two lower-case digits, as a dump shows them.
+// "1b": a byte as two lower-case digits, as escapes and dumps write it.
+std::string hex_byte(std::uint8_t byte);
+
+// "42 54 00 00": each byte as hex_byte writes it, as a dump shows them.
 std::string hex_bytes(std::span<const std::byte> bytes);
 
 }  // namespace fernhollow

@@ -30,7 +30,6 @@ public:
 
     std::size_t position() const { return position_; }
     std::size_t remaining() const { return record_.size() - position_; }
-    void seek(std::size_t position) { position_ = position; }
 
     // `field` says what was being read when the record ended.
     std::expected<std::uint32_t, BinaryReadError> u32(std::string_view field)
