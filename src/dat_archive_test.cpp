@@ -225,6 +225,10 @@ TEST_CASE("DatArchive: every planted fault is its error no later than the step w
     };
     const auto root = [](const WrittenArchive& a) -> const WrittenNode& { return a.nodes.front(); };
     const auto fixed = [](std::uint32_t value) { return [=](const WrittenArchive&) { return value; }; };
+    // A u32 at `at` in a compressed file's stored bytes: its length at 0, its stream from 4.
+    const auto compressed_u32 = [](std::size_t at, std::uint32_t value) {
+        return [=](WrittenArchive& a) { a.put_u32(a.file(compressed_file).blocks.at(0) + 4 + at, value); };
+    };
     const std::vector<Fault> faults{
         {"no signature at 0x140", header(0, 0x58505121), Step::Open, invalid_magic, R"(InvalidMagic("21 51 50 58"))"},
         {"the older layout",
@@ -319,18 +323,14 @@ TEST_CASE("DatArchive: every planted fault is its error no later than the step w
         {"a chain looping onto itself",
          link_of(long_file, 2, [](const WrittenArchive& a) { return a.file(long_file).blocks.at(1); }), Step::Read,
          corruption, "twice"},
-        {"a compressed file's length 4 GiB",
-         [](WrittenArchive& a) { a.put_u32(a.file(compressed_file).blocks.at(0) + 4, 0xFFFFFFFF); }, Step::Read,
-         decompression, "DecompressionFailed(67108865)"},
-        {"a compressed file's length a byte long",
-         [](WrittenArchive& a) { a.put_u32(a.file(compressed_file).blocks.at(0) + 4, 3001); }, Step::Read,
-         decompression, "DecompressionFailed(67108865)"},
-        {"a compressed file's length a byte short",
-         [](WrittenArchive& a) { a.put_u32(a.file(compressed_file).blocks.at(0) + 4, 2999); }, Step::Read,
-         decompression, "DecompressionFailed(67108865)"},
-        {"a compressed file's stream damaged",
-         [](WrittenArchive& a) { a.put_u32(a.file(compressed_file).blocks.at(0) + 10, 0xDEADBEEF); }, Step::Read,
-         decompression, "DecompressionFailed(67108865)"},
+        {"a compressed file's length 4 GiB", compressed_u32(0, 0xFFFFFFFF), Step::Read, decompression,
+         "DecompressionFailed(67108865)"},
+        {"a compressed file's length a byte long", compressed_u32(0, 3001), Step::Read, decompression,
+         "DecompressionFailed(67108865)"},
+        {"a compressed file's length a byte short", compressed_u32(0, 2999), Step::Read, decompression,
+         "DecompressionFailed(67108865)"},
+        {"a compressed file's stream damaged", compressed_u32(6, 0xDEADBEEF), Step::Read, decompression,
+         "DecompressionFailed(67108865)"},
         {"a compressed file too short for its length", entry(compressed_file, EntryField::Size, 3), Step::Read,
          binary_read, "file 0x04000001 ends at byte 3, inside its length"},
         {"the iteration record cut inside its pair", entry(fernhollow::iteration_record_id, EntryField::Size, 10),

@@ -1,13 +1,12 @@
 #include <fernhollow-tools/dat.hpp>
 
+#include "at_once.hpp"
 #include "dat_writer.hpp"
 #include "scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
-#include <latch>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -46,18 +45,7 @@ TEST_CASE("DatArchive: one archive read whole from many threads at once gives ea
     const auto archive = fernhollow::DatArchive::open("shared.dat");
     REQUIRE(archive);
 
-    constexpr std::size_t thread_count = 8;
-    std::vector<Read> seen(thread_count);
-    std::latch start{thread_count};
-    std::vector<std::thread> threads;
-    threads.reserve(thread_count);
-    for (auto& slot : seen) {
-        threads.emplace_back([&slot, &start, &archive] {
-            start.arrive_and_wait();
-            for (int round = 0; round < 3; ++round) slot = read_all(*archive);
-        });
-    }
-    for (auto& thread : threads) thread.join();
+    const auto seen = fernhollow::tests::observed_at_once(8, 3, [&archive] { return read_all(*archive); });
     std::vector<std::string> expected;
     for (const auto& file : written.files) expected.push_back(file.contents);
     for (const auto& read : seen) {

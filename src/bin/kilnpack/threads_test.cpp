@@ -1,9 +1,8 @@
+#include "at_once.hpp"
 #include "cli.hpp"
 
 #include <doctest/doctest.h>
 
-#include <latch>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -37,18 +36,8 @@ Observed observe()
 
 TEST_CASE("the front end gives every thread the same answers when used from many at once")
 {
-    constexpr std::size_t thread_count = 8;
-    std::vector<Observed> seen(thread_count);
-    std::latch start{thread_count};
-    std::vector<std::thread> threads;
-    threads.reserve(thread_count);
-    for (auto& slot : seen) {
-        threads.emplace_back([&slot, &start] {
-            start.arrive_and_wait();  // the first build of the command races in every thread
-            for (int round = 0; round < 5; ++round) slot = observe();
-        });
-    }
-    for (auto& thread : threads) thread.join();
+    // The first build of the command races in every thread.
+    const auto seen = fernhollow::tests::observed_at_once(8, 5, observe);
     const auto expected = observe();
     CHECK(expected.profile == fernhollow::ArchiveProfile::Full);
     CHECK(expected.help.find("[default: full]") != std::string::npos);
