@@ -39,10 +39,11 @@ grep -qE '• boot: +Phase +5\.0 +obj +8 +— +bootstrap +pack' <<<"$shown" || f
 for status in 0 1 2; do
     grep -qE "^ +$status +[A-Z]" <<<"$shown" || fail "exit status $status is not described"
 done
+flowing=$(tr -s ' \n' ' ' <<<"$shown") # the prose as one line, wherever groff breaks it
 for status in 1 2; do
-    grep -qF "(exit status $status)" <<<"$shown" || fail "no check of the request is said to end with status $status"
+    grep -qF "(exit status $status)" <<<"$flowing" || fail "no check of the request is said to end with status $status"
 done
-grep -qF 'DAT archive of the last retail layout' <<<"$shown" || fail "the checks do not say that inputs are read as archives"
+grep -qF 'DAT archive of the last retail layout' <<<"$flowing" || fail "the checks do not say that inputs are read as archives"
 grep -qE '^ +kilnpack portal\.dat portal\.qpx$' <<<"$shown" || fail "no example"
 for variable in NO_COLOR CLICOLOR_FORCE CLICOLOR TERM; do
     [[ -n $(entry "$shown" "$variable") ]] || fail "the environment variable $variable is not described"

@@ -30,9 +30,9 @@ std::span<const RequestCheck> request_checks()
          "another name (an absolute path, a symbolic or hard link).",
          ExitStatus::Rejected},
         {"Each input must be a regular file that opens for reading (a symbolic link to one is fine) and a DAT "
-         "archive of the last retail layout whose directory reads whole; and the output's folder must exist, "
-         "while the output itself may not be a folder. Every file is checked, and each problem is a line of its "
-         "own.",
+         "archive of the last retail layout whose directory reads whole; and the output must be named, its folder "
+         "must exist and be one the user may write into and search, and the output itself may not be a folder. "
+         "Every file is checked, and each problem is a line of its own.",
          ExitStatus::Failed},
         {"Inputs given the same explicit namespace must not hold the same file, which the one archive cannot "
          "hold twice.",
