@@ -50,6 +50,7 @@ std::vector<bool> compared_inputs(const fernhollow::KilnpackOptions& options)
         if (input.namespace_) ++under[*input.namespace_];
     }
     std::vector<bool> compared;
+    compared.reserve(options.inputs.size());
     for (const auto& input : options.inputs) compared.push_back(input.namespace_ && under[*input.namespace_] > 1);
     return compared;
 }
