@@ -1,4 +1,4 @@
-// escape_text: one line, no control character raw, and reversible.
+// escape_text: one line, no control or reordering character raw, and reversible.
 #include "check.hpp"
 #include "escape.hpp"
 #include "utf8.hpp"
@@ -28,11 +28,15 @@ std::optional<std::uint32_t> hex_value(std::string_view digits)
 
 void append_utf8(std::string& out, std::uint32_t c)
 {
-    // Only the control characters are written as \u{..}: U+0000-U+009F, one or two bytes.
+    // Only controls (below U+00A0) and the characters that reorder text (below U+2100) are written as \u{..}.
     if (c < 0x80) {
         out += static_cast<char>(c);
-    } else {
+    } else if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
@@ -66,11 +70,12 @@ std::optional<std::string> unescape(std::string_view text)
             break;
         }
         case 'u': {
-            if (!text.starts_with("{") || text.size() < 4 || text[3] != '}') return std::nullopt;
-            const auto code = hex_value(text.substr(1, 2));
+            const auto close = text.find('}');
+            if (!text.starts_with("{") || (close != 3 && close != 5)) return std::nullopt;
+            const auto code = hex_value(text.substr(1, close - 1));
             if (!code) return std::nullopt;
             append_utf8(out, *code);
-            text.remove_prefix(4);
+            text.remove_prefix(close + 1);
             break;
         }
         default: return std::nullopt;
@@ -79,9 +84,11 @@ std::optional<std::string> unescape(std::string_view text)
     return out;
 }
 
+// What must never reach a terminal raw: controls, and the characters that reorder the text around them.
 bool is_control(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
 }
 
 }  // namespace

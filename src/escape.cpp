@@ -13,6 +13,14 @@ bool is_control(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// Characters that change how the text around them reads rather than being read: the bidirectional
+// controls (a U+202E makes "gpj.dat" display as another name) and the line and paragraph separators.
+bool reorders_text(char32_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+           c == 0x2028 || c == 0x2029;
+}
+
 void append_escaped(std::string& out, char32_t c, std::string_view raw)
 {
     switch (c) {
@@ -26,6 +34,8 @@ void append_escaped(std::string& out, char32_t c, std::string_view raw)
     }
     if (is_control(c)) {
         out += "\\u{" + hex_byte(static_cast<std::uint8_t>(c)) + "}";  // every control is below 0xA0
+    } else if (reorders_text(c)) {
+        out += "\\u{" + hex_byte(static_cast<std::uint8_t>(c >> 8U)) + hex_byte(static_cast<std::uint8_t>(c)) + "}";
     } else {
         out += raw;
     }

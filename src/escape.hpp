@@ -6,8 +6,10 @@
 
 namespace fernhollow {
 
-// Escapes \" \\ \n \r \t \0; other control characters (U+0001-U+001F, U+007F-U+009F) as \u{xx};
-// bytes that are not valid UTF-8 as \xhh. Everything else stays as it is, so the escaping is reversible.
+// Escapes \" \\ \n \r \t \0; other control characters (U+0001-U+001F, U+007F-U+009F) as \u{xx}; the
+// characters that reorder or break the text around them (the bidirectional controls U+061C, U+200E, U+200F,
+// U+202A-U+202E, U+2066-U+2069, and the separators U+2028, U+2029) as \u{xxxx}; bytes that are not valid
+// UTF-8 as \xhh. Everything else stays as it is, so the escaping is reversible.
 std::string escape_text(std::string_view text);
 
 // escape_text between double quotes.

@@ -25,6 +25,14 @@ TEST_CASE("escape_text: quotes, backslashes and control characters escaped, ever
         {"nbsp \xC2\xA0, em dash \xE2\x80\x94, \xF0\x9F\x94\xA5",
          "nbsp \xC2\xA0, em dash \xE2\x80\x94, \xF0\x9F\x94\xA5"},
         {"eor/portal=a b.dat", "eor/portal=a b.dat"},
+        // What reorders or breaks a line as it is shown: "gpj.dat" behind U+202E reads as another name.
+        {"\u202Egpj.dat", R"(\u{202e}gpj.dat)"},
+        {"a\u2028b\u2029c", R"(a\u{2028}b\u{2029}c)"},
+        {"\u061C\u200E\u200F", R"(\u{061c}\u{200e}\u{200f})"},
+        {"\u202A\u202B\u202C\u202D", R"(\u{202a}\u{202b}\u{202c}\u{202d})"},
+        {"\u2066\u2067\u2068\u2069", R"(\u{2066}\u{2067}\u{2068}\u{2069})"},
+        // Their neighbours stay as they are.
+        {"\u061B\u200D\u2027\u202F\u2065\u206A", "\u061B\u200D\u2027\u202F\u2065\u206A"},
     };
     for (const auto& [text, escaped] : table) {
         CAPTURE(escaped);

@@ -122,6 +122,11 @@ TEST_CASE("kilnpack: a valid command line with readable inputs prints the reques
             "output: \"out\\r.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
             "input: \"a\\n.dat\" namespace \"ns\\u{1b}]0;pwned\\u{07}\" (portal, 21 files, iteration 2072)\n");
     }
+    // Nor do the characters that reorder a line as it is shown: U+202E makes "gpj.dat" read as another name.
+    scratch.file("\u202Egpj.dat", portal_archive());
+    check_request(kilnpack_with({"eor\u2028x=\u202Egpj.dat", "out.qpx"}),
+                  "output: \"out.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
+                  "input: \"\\u{202e}gpj.dat\" namespace \"eor\\u{2028}x\" (portal, 21 files, iteration 2072)\n");
 }
 
 TEST_CASE("kilnpack: names beyond ASCII arrive and leave as the same UTF-8 bytes on every platform")
