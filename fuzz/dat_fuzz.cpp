@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         fuzz_check(static_cast<bool>(out.flush()));
     }
-    const auto archive = fernhollow::DatArchive::open(scratch_file());
+    // A compressed file may inflate to 16 MiB: twice that, as its room grows, stays below the malloc limit.
+    const auto archive =
+        fernhollow::DatArchive::open(scratch_file(), {.inflated_size_limit = std::uint64_t{16} << 20U});
     if (!archive) return 0;
     fuzz_check(archive->header().file_size <= size);
     std::vector<fernhollow::DatEntry> entries;

@@ -24,11 +24,6 @@ DatError broken(RecordName record, const std::string& what)
     return DatError::Corruption{record_text(record) + what};
 }
 
-DatError passed_twice(RecordName record, std::uint32_t block)
-{
-    return broken(record, "'s chain passes the block at " + hex(block) + " twice");
-}
-
 }  // namespace
 
 std::string record_text(RecordName record)
@@ -65,6 +60,11 @@ std::expected<void, DatError> BlockChains::check_size(std::uint64_t size, Record
     if (could_hold(size)) return {};
     return std::unexpected(
         broken(record, " claims " + std::to_string(size) + " bytes, more than all the archive's blocks hold"));
+}
+
+DatError BlockChains::passed_twice(RecordName record, std::uint32_t block)
+{
+    return broken(record, "'s chain passes the block at " + hex(block) + " twice");
 }
 
 DatError BlockChains::marked_free(std::uint32_t offset, RecordName record)
@@ -161,24 +161,13 @@ std::optional<BlockChains::BrokenChain> BlockChains::read_nodes_side_by_side(std
     return broken_first;
 }
 
-// Called once a chain has been read, so every link in it is known to be sound. A directory node's chain
-// is short, and is sorted where it lies.
-std::expected<void, DatError> BlockChains::check_no_block_twice(std::uint32_t first, std::size_t size,
-                                                                RecordName record) const
+std::optional<std::uint32_t> BlockChains::PassedBlocks::twice()
 {
-    const auto count = (size + payload_ - 1) / payload_;
-    std::array<std::uint32_t, 64> few{};
-    std::vector<std::uint32_t> many(count > few.size() ? count : 0);
-    const std::span blocks = many.empty() ? std::span{few}.first(count) : std::span{many};
-    for (std::uint32_t offset = first; auto& block : blocks) {
-        block = offset;
-        offset = load_u32(archive_.data() + offset);
-    }
-    std::ranges::sort(blocks);
-    if (const auto twice = std::ranges::adjacent_find(blocks); twice != blocks.end()) {
-        return std::unexpected(passed_twice(record, *twice));
-    }
-    return {};
+    if (ascending_) return std::nullopt;
+    const auto passed = blocks().first(count_);
+    std::ranges::sort(passed);
+    if (const auto at = std::ranges::adjacent_find(passed); at != passed.end()) return *at;
+    return std::nullopt;
 }
 
 }  // namespace fernhollow

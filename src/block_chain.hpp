@@ -8,6 +8,7 @@
 #include <fernhollow-tools/errors.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fernhollow {
 
@@ -66,9 +68,12 @@ public:
     {
         if (size == 0) return {};
         if (!starts_block(first)) return check_start(first, record);
-        bool ascending = true;  // a chain that only moves forward cannot pass a block twice
+        // Each link is read from the file once, into `link`, and checked before it is followed; the blocks
+        // passed are kept as they were followed, since the file may change under a second look.
+        PassedBlocks passed{(size + payload_ - 1) / payload_};
         std::uint32_t offset = first;
         for (std::size_t left = size;;) {
+            passed.add(offset);
             const std::byte* const block = archive_.data() + offset;
             const std::uint32_t link = load_u32(block);
             if ((link & dat_layout::free_mark) != 0) return std::unexpected(marked_free(offset, record));
@@ -77,11 +82,10 @@ public:
             left -= taken;
             if (left == 0) break;
             if (link == 0 || !starts_block(link)) return std::unexpected(broken_link(offset, link, left, size, record));
-            ascending = ascending && link > offset;
             offset = link;
         }
-        if (ascending) return {};
-        return check_no_block_twice(first, size, record);
+        if (const auto twice = passed.twice()) return std::unexpected(passed_twice(record, *twice));
+        return {};
     }
 
     // The record whose chain begins at `first`, into `out`, which it fills.
@@ -104,7 +108,29 @@ private:
     static DatError marked_free(std::uint32_t offset, RecordName record);
     DatError broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
                          RecordName record) const;
-    std::expected<void, DatError> check_no_block_twice(std::uint32_t first, std::size_t size, RecordName record) const;
+    static DatError passed_twice(RecordName record, std::uint32_t block);
+
+    // The blocks of one chain as it was followed: held on the stack for a short chain. A chain that only
+    // moves forward cannot pass a block twice, and is not searched.
+    class PassedBlocks {
+    public:
+        explicit PassedBlocks(std::size_t count) : many_(count > few_.size() ? count : 0) {}
+        void add(std::uint32_t offset)
+        {
+            ascending_ = ascending_ && (count_ == 0 || offset > blocks()[count_ - 1]);
+            blocks()[count_++] = offset;
+        }
+        // A block passed twice, if any.
+        std::optional<std::uint32_t> twice();
+
+    private:
+        std::span<std::uint32_t> blocks() { return many_.empty() ? std::span{few_} : std::span{many_}; }
+
+        std::array<std::uint32_t, 64> few_{};
+        std::vector<std::uint32_t> many_;
+        std::size_t count_ = 0;
+        bool ascending_ = true;
+    };
     void prefetch(std::uint32_t offset) const;
 
     std::span<const std::byte> archive_;

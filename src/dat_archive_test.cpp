@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -224,6 +227,10 @@ TEST_CASE("DatArchive: every planted fault is its error no later than the step w
         return [=](WrittenArchive& a) { a.put_in_record(which(a).blocks, at, value(a)); };
     };
     const auto root = [](const WrittenArchive& a) -> const WrittenNode& { return a.nodes.front(); };
+    // The link of the first block of the root's first child, which the walk reads beside its siblings.
+    const auto child_link = [](std::function<std::uint32_t(const WrittenArchive&)> to) {
+        return [=](WrittenArchive& a) { a.put_u32(a.nodes.at(1).blocks.front(), to(a)); };
+    };
     const auto fixed = [](std::uint32_t value) { return [=](const WrittenArchive&) { return value; }; };
     // A u32 at `at` in a compressed file's stored bytes: its length at 0, its stream from 4.
     const auto compressed_u32 = [](std::size_t at, std::uint32_t value) {
@@ -242,6 +249,11 @@ TEST_CASE("DatArchive: every planted fault is its error no later than the step w
          "the file holds"},
         {"a file shorter than a header", [](WrittenArchive& a) { a.bytes.resize(399); }, Step::Open, binary_read,
          "an archive's header ends at byte 400, the file holds 399"},
+        // Too short for a header, and no archive's signature where it would be: not an archive at all.
+        {"a short text", [](WrittenArchive& a) { a.bytes.assign(330, 't'); }, Step::Open, invalid_magic,
+         R"(InvalidMagic("74 74 74 74"))"},
+        {"a file ending inside the signature's place", [](WrittenArchive& a) { a.bytes.resize(0x142); }, Step::Open,
+         invalid_magic, R"(InvalidMagic("42 54"))"},
         {"a block size of 0", header(4, 0), Step::Open, corruption, "block size of 0"},
         {"a block size not a power of two", header(4, 1000), Step::Open, corruption, "block size of 1000"},
         {"the root inside the header", header(0x20, 0), Step::Open, corruption,
@@ -307,6 +319,27 @@ TEST_CASE("DatArchive: every planted fault is its error no later than the step w
          corruption, "twice"},
         {"a node's block marked free", [](WrittenArchive& a) { a.put_u32(a.nodes.back().blocks.back(), 0x80000000); },
          Step::Walk, corruption, "which is marked free"},
+        // The children of an inner node are read side by side, by a step of their own: each chain fault again.
+        {"a child node's chain leading between blocks",
+         child_link([](const WrittenArchive& a) { return a.nodes.at(1).blocks.at(1) + 4; }), Step::Walk, corruption,
+         "not a multiple of the block size"},
+        {"a child node's chain leading into the header", child_link(fixed(256)), Step::Walk, corruption,
+         "the directory node at"},
+        {"a child node's chain leading past the end", child_link(past_end), Step::Walk, corruption,
+         "past the end of the archive"},
+        {"a child node's chain leading far past the end", child_link(fixed(0x7FFFFC00)), Step::Walk, corruption,
+         "past the end of the archive"},
+        {"a child node's chain leading into a free block",
+         child_link([](const WrittenArchive& a) { return a.free_blocks.at(0); }), Step::Walk, corruption,
+         "which is marked free"},
+        {"a child node's block marked free", child_link(fixed(0x80000000)), Step::Walk, corruption,
+         "which is marked free"},
+        {"a child node's chain passing its first block again",
+         [](WrittenArchive& a) {
+             const auto& blocks = a.nodes.at(1).blocks;
+             a.put_u32(blocks.at(blocks.size() - 2), blocks.front());
+         },
+         Step::Walk, corruption, "twice"},
 
         {"a chain ending while bytes remain", link_of(long_file, 1, fixed(0)), Step::Read, corruption,
          "file 0x02000001's chain ends at the block"},
@@ -331,10 +364,11 @@ TEST_CASE("DatArchive: every planted fault is its error no later than the step w
          "DecompressionFailed(67108865)"},
         {"a compressed file's stream damaged", compressed_u32(6, 0xDEADBEEF), Step::Read, decompression,
          "DecompressionFailed(67108865)"},
+        // A record shorter than its layout in a whole file is damage, not a truncated file.
         {"a compressed file too short for its length", entry(compressed_file, EntryField::Size, 3), Step::Read,
-         binary_read, "file 0x04000001 ends at byte 3, inside its length"},
+         corruption, "file 0x04000001 ends at byte 3, inside its length"},
         {"the iteration record cut inside its pair", entry(fernhollow::iteration_record_id, EntryField::Size, 10),
-         Step::Read, binary_read, "the iteration record ends at byte 10, inside its start of run 1"},
+         Step::Read, corruption, "the iteration record ends at byte 10, inside its start of run 1"},
     };
     const ScratchFolder scratch;
     for (const std::uint32_t block_size : {256U, 1024U}) {
@@ -392,4 +426,110 @@ TEST_CASE("DatArchive: of two faults in the directory, the walk reports the one 
     REQUIRE_FALSE(walk);
     CHECK(fernhollow::to_string(walk.error()).find("out of order") != std::string::npos);
     CHECK(before_fault.empty());  // the first leaf holds the lowest ids
+}
+
+namespace {
+
+// The iteration record's bytes: i32 values, little-endian.
+std::string iteration_record(std::initializer_list<std::int32_t> values)
+{
+    std::string record;
+    for (const auto value : values) record += fernhollow::tests::le32(static_cast<std::uint32_t>(value));
+    return record;
+}
+
+}  // namespace
+
+TEST_CASE("DatArchive: the iteration record read in full, its runs as listed, and every other form refused")
+{
+    using Runs = std::vector<fernhollow::DatIterationRun>;
+    struct Row {
+        std::string_view name;
+        std::string record;
+        std::optional<fernhollow::DatIteration> read;  // nullopt: Corruption saying `refused`
+        std::string_view refused;
+    };
+    constexpr auto most = std::numeric_limits<std::int32_t>::max();
+    constexpr auto least = std::numeric_limits<std::int32_t>::min();
+    const std::vector<Row> table{
+        {"complete", iteration_record({2072, -2072, 1}), fernhollow::DatIteration{2072, true, Runs{{1, 2072}}}, ""},
+        {"patched in part", iteration_record({2010, -2000, 1, -10, 2063}),
+         fernhollow::DatIteration{2010, false, Runs{{1, 2000}, {2063, 2072}}}, ""},
+        {"runs listed out of order", iteration_record({10, -5, 6, -5, 1}),
+         fernhollow::DatIteration{10, true, Runs{{6, 10}, {1, 5}}}, ""},
+        {"one run that misses the first iterations", iteration_record({10, -10, 7}),
+         fernhollow::DatIteration{10, false, Runs{{7, 16}}}, ""},
+        {"none applied", iteration_record({0}), fernhollow::DatIteration{0, true, Runs{}}, ""},
+        {"bytes after the runs", iteration_record({1, -1, 1, 99}), fernhollow::DatIteration{1, true, Runs{{1, 1}}}, ""},
+        {"a count below 0", iteration_record({least}), std::nullopt, "counts -2147483648 iterations, fewer than none"},
+        {"a run longer than the count", iteration_record({10, -100, 1}), std::nullopt,
+         "holds 100 iterations by the end of run 1, more than its count of 10"},
+        {"runs adding up past the count", iteration_record({10, -6, 1, -6, 7}), std::nullopt,
+         "holds 12 iterations by the end of run 2, more than its count of 10"},
+        {"the longest run there could be", iteration_record({10, least, 1}), std::nullopt, "past iteration"},
+        {"a run that is not negative", iteration_record({10, 5, 1}), std::nullopt, "gives run 1 as 5, not below 0"},
+        {"a run of none", iteration_record({10, 0, 1}), std::nullopt, "gives run 1 as 0, not below 0"},
+        {"a run starting at 0", iteration_record({10, -10, 0}), std::nullopt, "starts run 1 at iteration 0, below 1"},
+        {"a run past the last iteration there can be", iteration_record({2, -2, most}), std::nullopt,
+         "runs run 1 past iteration 2147483647"},
+        {"runs that overlap", iteration_record({10, -5, 1, -5, 3}), std::nullopt, "gives iteration 3 in two runs"},
+        {"the same run twice", iteration_record({10, -5, 1, -5, 1}), std::nullopt, "gives iteration 1 in two runs"},
+        {"a record ending before its runs add up", iteration_record({10, -5, 1}), std::nullopt,
+         "the iteration record ends at byte 12, inside its run 2"},
+        {"an empty record", "", std::nullopt, "the iteration record ends at byte 0, inside its iteration count"},
+    };
+    const ScratchFolder scratch;
+    for (const auto& row : table) {
+        CAPTURE(row.name);
+        const DatArchiveSpec spec{.files = {{0x01000001, "x"}, {fernhollow::iteration_record_id, row.record}},
+                                  .iteration = std::nullopt};
+        const auto archive = open_saved(scratch, write_dat(spec).bytes);
+        const auto iteration = archive.iteration();
+        if (row.read) {
+            REQUIRE(iteration);
+            CHECK(*iteration == *row.read);
+            continue;
+        }
+        REQUIRE_FALSE(iteration);
+        const auto* damage = std::get_if<DatError::Corruption>(&iteration.error().value);
+        REQUIRE(damage != nullptr);
+        CHECK(damage->detail.find(row.refused) != std::string::npos);
+        CHECK(damage->detail.starts_with("the iteration record"));
+    }
+}
+
+TEST_CASE("DatArchive: what each fault makes a sentence say is so of the file")
+{
+    const ScratchFolder scratch;
+    const auto sound = write_dat(fernhollow::tests::small_archive_spec());
+    auto short_record = sound;
+    short_record.put_entry(fernhollow::iteration_record_id, EntryField::Size, 0);
+    struct Row {
+        std::string_view name;
+        std::string bytes;
+        std::string said;
+    };
+    const std::vector<Row> table{
+        {"a text file of 330 bytes", std::string(330, 'x'),
+         "is not a DAT archive: no archive signature at offset 0x140"},
+        {"an empty file", "", "is not a DAT archive: no archive signature at offset 0x140"},
+        {"an archive cut short", sound.bytes.substr(0, 1024),
+         "is truncated: its header says " + std::to_string(sound.bytes.size()) + " bytes, the file holds 1024"},
+        {"an archive whose header is cut short", sound.bytes.substr(0, 0x150),
+         "is truncated: an archive's header ends at byte 400, the file holds 336"},
+        {"a whole archive with an iteration record of no bytes", short_record.bytes,
+         "is damaged: the iteration record ends at byte 0, inside its iteration count"},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.name);
+        scratch.file("a.dat", row.bytes);
+        auto archive = DatArchive::open("a.dat");
+        const auto error = archive ? archive->iteration().error() : archive.error();
+        CHECK(fernhollow::predicate(error) == row.said);
+    }
+    const auto missing = DatArchive::open("missing.dat");
+    REQUIRE_FALSE(missing);
+    const auto said = fernhollow::predicate(missing.error());
+    CHECK(said.starts_with("cannot be opened: "));
+    CHECK(said.find("missing.dat") == std::string::npos);  // the subject names it
 }

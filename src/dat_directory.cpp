@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
+#include <system_error>
 
 namespace fernhollow {
 namespace {
@@ -178,7 +180,13 @@ private:
     std::expected<void, DatError> enter(std::uint32_t offset, Range range, std::optional<NodeBytes> bytes)
     {
         auto& level = path_.at(depth_++);
-        if (!level) level = std::make_unique_for_overwrite<Frame>();
+        if (!level) {
+            try {
+                level = std::make_unique_for_overwrite<Frame>();
+            } catch (const std::bad_alloc&) {
+                return std::unexpected(DatError::Io{std::make_error_code(std::errc::not_enough_memory)});
+            }
+        }
         auto& frame = *level;
         frame.next_child = 0;
         frame.range = range;

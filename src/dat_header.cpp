@@ -4,6 +4,8 @@
 #include "hex.hpp"
 #include "record_reader.hpp"  // load_u32
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <string>
 
@@ -47,19 +49,28 @@ DatHeader decode_fields(std::span<const std::byte> header)
 
 std::expected<DatHeader, DatError> decode_header(std::span<const std::byte> file)
 {
-    if (file.size() < layout::header_end) {
+    // The header area copied once: the file may change while it is read, and each field is read once.
+    std::array<std::byte, layout::header_end> area{};
+    const auto held = std::min(file.size(), area.size());
+    std::ranges::copy(file.first(held), area.begin());
+    const std::span<const std::byte> header{area};
+    const auto holds = [held](std::size_t at) { return held >= at + 4; };
+    if (!holds(layout::header_offset) || u32_at(header, layout::header_offset) != layout::magic) {
+        if (holds(layout::old_header_iteration) && u32_at(header, layout::old_header_offset) == layout::magic) {
+            return std::unexpected(DatError::UnsupportedVersion{u32_at(header, layout::old_header_iteration)});
+        }
+        // Whatever the file holds where the signature would be, none of it when it ends before.
+        const auto at = std::min(held, layout::header_offset);
+        return std::unexpected(
+            DatError::InvalidMagic{hex_bytes(header.subspan(at, std::min<std::size_t>(held - at, 4)))});
+    }
+    if (held < layout::header_end) {
         return std::unexpected(
             DatError::BinaryRead{{"an archive's header ends at byte " + std::to_string(layout::header_end) +
                                       ", the file holds " + std::to_string(file.size()),
                                   file.size()}});
     }
-    if (u32_at(file, layout::header_offset) != layout::magic) {
-        if (u32_at(file, layout::old_header_offset) == layout::magic) {
-            return std::unexpected(DatError::UnsupportedVersion{u32_at(file, layout::old_header_iteration)});
-        }
-        return std::unexpected(DatError::InvalidMagic{hex_bytes(file.subspan(layout::header_offset, 4))});
-    }
-    return decode_fields(file.subspan(layout::header_offset, layout::header_end - layout::header_offset));
+    return decode_fields(header.subspan(layout::header_offset));
 }
 
 std::expected<DatHeader, DatError> read_header(std::span<const std::byte> file)

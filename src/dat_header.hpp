@@ -10,8 +10,8 @@
 namespace fernhollow {
 
 // The header's fields, from the first bytes of a file: InvalidMagic when no archive signature is at
-// 0x140, UnsupportedVersion when the older layout's is at 0x12C, BinaryRead when the file ends before the
-// header does.
+// 0x140 (a file too short to hold one among them), UnsupportedVersion when the older layout's is at 0x12C,
+// BinaryRead when the file holds the signature but ends before the header does.
 std::expected<DatHeader, DatError> decode_header(std::span<const std::byte> file);
 
 // decode_header, then the header against itself and the file: a block size this reader can follow

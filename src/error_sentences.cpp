@@ -45,9 +45,10 @@ std::string said(const DatError::InvalidNamespace& e) { return "names namespace 
 std::string said(const DatError::Corruption& e) { return "is damaged: " + escape_text(e.detail); }
 std::string said(const DatError::DecompressionFailed& e)
 {
-    return "holds file " + hex_id(e.file_id) + ", which does not inflate to the length it claims";
+    return "holds file " + hex_id(e.file_id) + ", which cannot be inflated to the length it claims";
 }
-std::string said(const DatError::PathError& e) { return "cannot be opened: " + quoted(e.path) + ": " + system_reason(e.source); }
+// The sentence's subject names the archive already: its path is not said twice.
+std::string said(const DatError::PathError& e) { return "cannot be opened: " + system_reason(e.source); }
 std::string said(const DatError::Other& e) { return "cannot be used: " + escape_text(e.message); }
 
 std::string said(const ToolError::DatOpen& e) { return "cannot open DAT archive " + quoted(e.path) + ": " + escape_text(e.reason); }

@@ -236,8 +236,8 @@ TEST_CASE("sentence and predicate: every variant in words, every text it carries
         {DatError::InvalidNamespace{"a\tb"}, R"(names namespace "a\tb", which is not valid)"},
         {DatError::Corruption{"loop\x1b"}, R"(is damaged: loop\u{1b})"},
         {DatError::DecompressionFailed{0x04000001},
-         "holds file 0x04000001, which does not inflate to the length it claims"},
-        {DatError::PathError{"a/b.dat", not_found}, R"(cannot be opened: "a/b.dat": )" + not_found_message},
+         "holds file 0x04000001, which cannot be inflated to the length it claims"},
+        {DatError::PathError{"a/b.dat", not_found}, "cannot be opened: " + not_found_message},
         {DatError::Other{"\xff"}, R"(cannot be used: \xff)"},
     };
     for (const auto& [error, said] : dat_errors) CHECK(fernhollow::predicate(error) == said);

@@ -3,18 +3,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <span>
+#include <vector>
 
 namespace fernhollow {
 
 // The most that a zlib stream of this many bytes can inflate to: deflate's best ratio is 1032 to 1. A
-// claimed length above it cannot be true, and is refused before anything is allocated for it.
+// claimed length above it cannot be true, and is refused before anything is inflated.
 constexpr std::uint64_t most_inflated_from(std::uint64_t stream_size)
 {
     return stream_size * 1032;
 }
 
-// Whether the stream is whole and sound and inflates to exactly `out.size()` bytes, which it fills.
-bool inflate_exactly(std::span<const std::byte> stream, std::span<std::byte> out);
+enum class InflateFault {
+    Damaged,     // not a whole, sound stream of exactly the claimed length
+    OutOfMemory  // the system had no room for what the stream had yielded so far
+};
+
+// The stream inflated, when it is whole and sound and yields exactly `length` bytes. The memory held grows
+// with what zlib yields (at most twice that, or 64 KiB): a claimed length costs nothing until the stream
+// bears it out, and a stream that is not zlib fails within its first bytes.
+std::expected<std::vector<std::byte>, InflateFault> inflate_exactly(std::span<const std::byte> stream,
+                                                                    std::uint64_t length);
 
 }  // namespace fernhollow

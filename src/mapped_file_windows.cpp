@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <utility>
+
 namespace fernhollow {
 namespace {
 
@@ -46,9 +49,13 @@ std::expected<MappedFile, std::error_code> MappedFile::open(const std::filesyste
     }
     const auto size = (std::uint64_t{information.nFileSizeHigh} << 32U) | information.nFileSizeLow;
     if (size == 0) return MappedFile{nullptr, 0};
-    const Handle mapping{::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 0, nullptr)};
+    if (!std::in_range<std::size_t>(size)) return std::unexpected(std::make_error_code(std::errc::file_too_large));
+    // The mapping and its view are made for exactly the size taken above, which the reader checks
+    // against: a file cut short since then cannot be mapped for it, and the open fails.
+    const Handle mapping{::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, information.nFileSizeHigh,
+                                              information.nFileSizeLow, nullptr)};
     if (mapping.get() == nullptr) return std::unexpected(last_error());
-    const void* const data = ::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    const void* const data = ::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
     if (data == nullptr) return std::unexpected(last_error());
     return MappedFile{static_cast<const std::byte*>(data), static_cast<std::size_t>(size)};
 }

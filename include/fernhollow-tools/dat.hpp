@@ -48,23 +48,46 @@ struct DatEntry {
     friend bool operator==(const DatEntry&, const DatEntry&) = default;
 };
 
+// Iterations `first` to `last`, both included, all applied: one (run, start) pair of the iteration record.
+struct DatIterationRun {
+    std::int32_t first, last;
+
+    friend bool operator==(const DatIterationRun&, const DatIterationRun&) = default;
+};
+
 // The record iteration_record_id.
 struct DatIteration {
-    std::int32_t number;  // the archive's iteration
-    bool complete;        // every iteration up to `number` applied; false for an archive patched in part
+    std::int32_t number;  // the archive's iteration: how many iterations are applied, 0 or more
+    bool complete;        // the runs cover every iteration from 1 to `number`; false for an archive patched in part
+    std::vector<DatIterationRun> runs;  // as the record lists them: no two overlap, their lengths add up to `number`
 
     friend bool operator==(const DatIteration&, const DatIteration&) = default;
 };
 
+// What an archive may make the reader spend.
+inline constexpr std::uint64_t default_inflated_size_limit = std::uint64_t{256} << 20U;  // 256 MiB
+struct DatLimits {
+    // The most a compressed file may inflate to; a file claiming more is DecompressionFailed. The default
+    // is far beyond any file of the client's archives (their largest are a few megabytes).
+    std::uint64_t inflated_size_limit = default_inflated_size_limit;
+};
+
 // An open archive: the file is mapped read-only while the object lives. Movable, not copyable. Every const
-// member may be called from several threads at once. The file must not be cut short by another program
-// while it is open: on POSIX systems the mapping cannot see that coming.
+// member may be called from several threads at once. Nothing is thrown but what a caller's `visit` throws:
+// memory the system cannot give is an Io error (not_enough_memory). Each offset, size and count is taken
+// from the file once and checked before it is used, so a file rewritten by another program while it is
+// open gives wrong bytes or an error, never a read outside the file. It must not be cut short, though:
+// on POSIX systems the mapping cannot see that coming, and a read past the new end ends the process with
+// SIGBUS (Windows refuses to cut short a file that is mapped).
 class DatArchive {
 public:
-    // Reads and checks the header: InvalidMagic for a file that is not an archive, UnsupportedVersion for
-    // the older layout (carrying its header's iteration number), BinaryRead for a file shorter than its
-    // header says, PathError when the file cannot be opened, Corruption for a header that contradicts itself.
+    // Reads and checks the header: InvalidMagic for a file that is not an archive (too short to hold an
+    // archive's signature among them), UnsupportedVersion for the older layout (carrying its header's
+    // iteration number), BinaryRead for a file shorter than its header says, PathError when the file
+    // cannot be opened, Corruption for a header that contradicts itself.
     static std::expected<DatArchive, DatError> open(const std::filesystem::path& path);
+    // The same, with limits other than the defaults.
+    static std::expected<DatArchive, DatError> open(const std::filesystem::path& path, const DatLimits& limits);
 
     DatArchive(DatArchive&&) noexcept;
     DatArchive& operator=(DatArchive&&) noexcept;
@@ -76,14 +99,17 @@ public:
 
     // The entry with this id; NotFound when the directory holds none.
     std::expected<DatEntry, DatError> find(std::uint32_t id) const;
-    // The file's contents, inflated when compressed.
+    // The file's contents, inflated when compressed: DecompressionFailed when the stream is damaged, does
+    // not yield exactly the length it claims, or claims more than the limit.
     std::expected<std::vector<std::byte>, DatError> read(std::uint32_t id) const;
     // The contents of an entry that for_each_entry or find gave, without looking it up again.
     std::expected<std::vector<std::byte>, DatError> read(const DatEntry& entry) const;
     // Every entry in ascending id order; stops at the first fault and returns it. The walk's memory does
     // not grow with the number of entries.
     std::expected<void, DatError> for_each_entry(const std::function<void(const DatEntry&)>& visit) const;
-    // The record iteration_record_id, read and decoded.
+    // The record iteration_record_id, read and decoded: Corruption naming the record when it is not
+    // whole (a count below 0, a run that is not negative or starts below 1, runs that overlap or whose
+    // lengths do not add up to the count, or a record that ends before they do).
     std::expected<DatIteration, DatError> iteration() const;
 
 private:

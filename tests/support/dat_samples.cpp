@@ -7,6 +7,7 @@
 // about 0.9 GB) and client_cell_1.dat (805,348 files in blocks of 256, scattered).
 #include "dat_writer.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -19,6 +20,8 @@
 namespace {
 
 using fernhollow::tests::DatArchiveSpec;
+using fernhollow::tests::EntryField;
+using fernhollow::tests::le32;
 using fernhollow::tests::pattern_bytes;
 using Samples = std::vector<std::pair<std::string, std::string>>;  // file name, bytes
 
@@ -59,6 +62,22 @@ Samples fuzz_seeds()
     };
     Samples seeds;
     for (const auto& [name, spec] : specs) seeds.emplace_back(name, fernhollow::tests::write_dat(spec).bytes);
+
+    // Compressed files whose claimed length is far from what their stream yields, to bring the fuzzer to the
+    // inflater with large claims: a stream that is not zlib claiming 4 GiB, and a true one claiming 4 times
+    // its length. And an iteration record of an archive patched in part, with a gap between its runs.
+    DatArchiveSpec junk{.block_size = 256, .files = {{0x02000001, le32(0xFFFFFFFF) + pattern_bytes(600, 3)}}};
+    auto claims_junk = fernhollow::tests::write_dat(junk);
+    claims_junk.put_entry(0x02000001, EntryField::Flags, claims_junk.file(0x02000001).flags | 1U);
+    seeds.emplace_back("claims_junk", claims_junk.bytes);
+    auto claims_more = fernhollow::tests::write_dat(tiny);
+    claims_more.put_u32(claims_more.file(0x02000001).blocks.at(0) + 4, 4 * 600);
+    seeds.emplace_back("claims_more", claims_more.bytes);
+    DatArchiveSpec patched{
+        .files = {{0x01000001, "x"},
+                  {0xFFFF0001, le32(2010) + le32(0xFFFFF830) + le32(1) + le32(0xFFFFFFF6) + le32(2063)}},
+        .iteration = std::nullopt};
+    seeds.emplace_back("iteration_patched", fernhollow::tests::write_dat(patched).bytes);
     return seeds;
 }
 

@@ -47,7 +47,7 @@ std::string iteration_record(const IterationSpec& iteration)
     if (iteration.complete) {
         values.insert(values.end(), {-n, 1});
     } else {
-        values.insert(values.end(), {-(n - 3), 1, -3, n - 2});
+        values.insert(values.end(), {-(n - 3), 1, -3, n + 1});
     }
     std::string record(values.size() * 4, '\0');
     for (std::size_t i = 0; i < values.size(); ++i) put(record, i * 4, static_cast<std::uint32_t>(values[i]));
@@ -291,6 +291,13 @@ WrittenArchive write_dat(const DatArchiveSpec& spec)
         out.bytes.at(WrittenArchive::header_at + 0x3C + i) = static_cast<char>(0xA0 + i);
     header(0x4C, 0x1A01);
     return out;
+}
+
+std::string le32(std::uint32_t value)
+{
+    std::string bytes(4, '\0');
+    put(bytes, 0, value);
+    return bytes;
 }
 
 std::string pattern_bytes(std::size_t size, std::uint32_t seed)

@@ -21,7 +21,9 @@ struct DatFileSpec {
 
 struct IterationSpec {
     std::int32_t number = 2072;
-    bool complete = true;  // one (-number, 1) pair; otherwise two pairs covering the same iterations
+    // One (-number, 1) pair; otherwise two pairs, 1 to number - 3 and number + 1 to number + 3, which miss
+    // the last three iterations up to number.
+    bool complete = true;
 };
 
 struct DatArchiveSpec {
@@ -77,6 +79,9 @@ struct WrittenArchive {
 };
 
 WrittenArchive write_dat(const DatArchiveSpec& spec);
+
+// The four bytes of a u32 as the archive holds it, little-endian: for records a test writes itself.
+std::string le32(std::uint32_t value);
 
 // Deterministic bytes of any length, different for each seed.
 std::string pattern_bytes(std::size_t size, std::uint32_t seed);

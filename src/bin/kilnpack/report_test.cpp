@@ -55,17 +55,17 @@ TEST_CASE("describe_request: each input with its kind, its files and its iterati
         .output = "bundle.qpx",
     };
     const std::vector<kilnpack::InputArchive> archives{
-        {DatKind::Portal, 79694, fernhollow::DatIteration{2072, true}},
-        {DatKind::Cell, 805348, fernhollow::DatIteration{982, false}},
+        {DatKind::Portal, 79694, fernhollow::DatIteration{2072, true, {{1, 2072}}}},
+        {DatKind::Cell, 805348, fernhollow::DatIteration{982, false, {{1, 900}, {950, 1031}}}},
         {DatKind::Unknown, 1, std::nullopt},
-        {DatKind::Local, 0, fernhollow::DatIteration{-3, false}},
+        {DatKind::Local, 0, fernhollow::DatIteration{0, true, {}}},
     };
     CHECK(kilnpack::describe_request(options, archives) ==
           "output: \"bundle.qpx\"\nprofile: full\nboot-landblock: 0xA9B4 (43444)\n"
           "input: \"client_portal.dat\" namespace \"eor/portal\" (portal, 79694 files, iteration 2072)\n"
           "input: \"client_cell_1.dat\" (cell, 805348 files, iteration 982, incomplete)\n"
           "input: \"a.dat\" (unknown, 1 file, no iteration record)\n"
-          "input: \"b.dat\" (local, 0 files, iteration -3, incomplete)\n");
+          "input: \"b.dat\" (local, 0 files, iteration 0)\n");
 }
 
 TEST_CASE("describe_problem and describe_shared_file: the input named, and what is wrong with it in words")

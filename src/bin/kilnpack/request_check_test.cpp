@@ -90,8 +90,7 @@ TEST_CASE("check_files: every input that cannot be read or is no archive, then a
          {R"(archive notes.txt: InvalidMagic("6e 6e 6e 6e"))",
           R"(archive cut.dat: BinaryRead(BinaryReadError { message: "its header says )" + cut_size +
               R"( bytes, the file holds 1024", offset: 1024 }))",
-          R"(archive empty.dat: BinaryRead(BinaryReadError { message: "an archive's header ends at byte 400, )"
-          R"(the file holds 0", offset: 0 }))"}},
+          R"(archive empty.dat: InvalidMagic(""))"}},
         {{"a.dat"}, "missing/new.qpx", {reason("output", "missing/new.qpx", missing)}},
         {{"a.dat"}, "a.dat/new.qpx", {reason("output", "a.dat/new.qpx", not_folder)}},
         {{"a.dat"}, "folder", {reason("output", "folder", is_folder)}},
@@ -130,9 +129,9 @@ TEST_CASE("check_files: what each input is: its kind, its files and its iteratio
     REQUIRE(check.problems.empty());
     using fernhollow::DatKind;
     const std::vector<kilnpack::InputArchive> expected{
-        {DatKind::Portal, 21, fernhollow::DatIteration{2072, true}},
-        {DatKind::Cell, 9, fernhollow::DatIteration{982, true}},
-        {DatKind::Local, 2, fernhollow::DatIteration{994, false}},
+        {DatKind::Portal, 21, fernhollow::DatIteration{2072, true, {{1, 2072}}}},
+        {DatKind::Cell, 9, fernhollow::DatIteration{982, true, {{1, 982}}}},
+        {DatKind::Local, 2, fernhollow::DatIteration{994, false, {{1, 991}, {995, 997}}}},
         {DatKind::Unknown, 0, std::nullopt},
     };
     CHECK(check.inputs == expected);
