@@ -533,3 +533,16 @@ TEST_CASE("DatArchive: what each fault makes a sentence say is so of the file")
     CHECK(said.starts_with("cannot be opened: "));
     CHECK(said.find("missing.dat") == std::string::npos);  // the subject names it
 }
+
+#if defined(_WIN32)
+TEST_CASE("DatArchive: on Windows, a file cannot be cut short while it is open, and reads on whole")
+{
+    const ScratchFolder scratch;
+    const auto written = write_dat(fernhollow::tests::small_archive_spec());
+    const auto archive = open_saved(scratch, written.bytes);
+    std::error_code refused;
+    std::filesystem::resize_file("a.dat", 1024, refused);
+    CHECK(refused);
+    check_reads_back(archive, written);
+}
+#endif
