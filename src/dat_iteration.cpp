@@ -65,4 +65,34 @@ std::expected<DatIteration, DatError> decode_iteration(std::span<const std::byte
     return iteration;
 }
 
+DatIterationCoverage coverage_of(const DatIteration& iteration)
+{
+    auto runs = iteration.runs;
+    std::ranges::sort(runs, {}, &DatIterationRun::first);
+    DatIterationCoverage coverage;
+    std::int64_t next = 1;  // the first iteration not yet accounted for
+    for (const auto& run : runs) {
+        if (run.first > next) coverage.missing.push_back({static_cast<std::int32_t>(next), run.first - 1});
+        if (!coverage.applied.empty() && run.first == next) {
+            coverage.applied.back().last = run.last;
+        } else {
+            coverage.applied.push_back(run);
+        }
+        next = std::int64_t{run.last} + 1;
+    }
+    return coverage;
+}
+
+std::optional<std::int32_t> last_retail_iteration(DatKind kind)
+{
+    switch (kind) {
+    case DatKind::Portal: return 2072;
+    case DatKind::HighRes: return 497;
+    case DatKind::Cell: return 982;
+    case DatKind::Local: return 994;
+    case DatKind::Unknown: break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace fernhollow

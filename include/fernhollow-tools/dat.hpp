@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,19 @@ struct DatIteration {
 
     friend bool operator==(const DatIteration&, const DatIteration&) = default;
 };
+
+// The iterations from 1 to the highest applied: those applied, ascending, runs that touch joined into one;
+// and those missing, the gaps between them.
+struct DatIterationCoverage {
+    std::vector<DatIterationRun> applied, missing;
+
+    friend bool operator==(const DatIterationCoverage&, const DatIterationCoverage&) = default;
+};
+DatIterationCoverage coverage_of(const DatIteration& iteration);
+
+// The last iteration the retail client's archives of this kind reached, which servers compare a client's
+// archives against (portal 2072, cell 982, highres 497, local 994); nullopt for Unknown.
+std::optional<std::int32_t> last_retail_iteration(DatKind kind);
 
 // What an archive may make the reader spend.
 inline constexpr std::uint64_t default_inflated_size_limit = std::uint64_t{256} << 20U;  // 256 MiB

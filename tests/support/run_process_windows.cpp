@@ -98,7 +98,7 @@ std::wstring child_environment(const Environment& environment)
         const std::wstring_view variable{entry};
         const auto name = fernhollow::utf8_from_wide(variable.substr(0, variable.find(L'=', 1)));
         const bool colour = std::ranges::any_of(kilnpack::colour_variable::all, [&](std::string_view unset) {
-            return equal_ignoring_ascii_case(name, unset);
+            return fernhollow::equal_ignoring_ascii_case(name, unset);
         });
         if (!colour) block.append(variable).push_back(L'\0');
     }

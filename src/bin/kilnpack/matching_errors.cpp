@@ -179,7 +179,7 @@ std::string invoked_name(const std::vector<std::string>& args)
     auto name = fernhollow::path_to_utf8(fernhollow::path_from_utf8(args.front()).filename());
     constexpr std::string_view exe = ".exe";
     if (name.size() > exe.size() &&
-        equal_ignoring_ascii_case(std::string_view{name}.substr(name.size() - exe.size()), exe)) {
+        fernhollow::equal_ignoring_ascii_case(std::string_view{name}.substr(name.size() - exe.size()), exe)) {
         name.resize(name.size() - exe.size());
     }
     return fernhollow::escape_text(name);

@@ -38,7 +38,7 @@ NativeView last_element(const fs::path& path)
 
 bool same_name(NativeView a, NativeView b, bool ignore_case)
 {
-    return ignore_case ? equal_ignoring_ascii_case(a, b) : a == b;
+    return ignore_case ? fernhollow::equal_ignoring_ascii_case(a, b) : a == b;
 }
 
 bool may_be_equal(NativeView name, NativeView normal_name, bool ignore_case)

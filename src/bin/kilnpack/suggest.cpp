@@ -35,7 +35,8 @@ std::optional<std::string_view> closest_typo(std::string_view given, std::span<c
     std::optional<std::string_view> best;
     std::size_t best_distance = allowed + 1;
     for (const auto candidate : candidates) {
-        const std::size_t distance = equal_ignoring_ascii_case(given, candidate) ? 0 : edit_distance(given, candidate);
+        const std::size_t distance =
+            fernhollow::equal_ignoring_ascii_case(given, candidate) ? 0 : edit_distance(given, candidate);
         if (distance < best_distance) {
             best = candidate;
             best_distance = distance;
@@ -50,7 +51,8 @@ std::optional<std::string_view> only_extension(std::string_view given, std::span
     if (given.empty()) return std::nullopt;
     std::optional<std::string_view> found;
     for (const auto candidate : candidates) {
-        if (candidate.size() <= given.size() || !equal_ignoring_ascii_case(candidate.substr(0, given.size()), given))
+        if (candidate.size() <= given.size() ||
+            !fernhollow::equal_ignoring_ascii_case(candidate.substr(0, given.size()), given))
             continue;
         if (found) return std::nullopt;
         found = candidate;

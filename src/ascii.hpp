@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
-namespace kilnpack {
+namespace fernhollow {
 
 template <typename Char>
 constexpr Char ascii_lower(Char c)
@@ -23,4 +23,4 @@ constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
     return equal_ignoring_ascii_case<char>(a, b);
 }
 
-}  // namespace kilnpack
+}  // namespace fernhollow

@@ -1,0 +1,92 @@
+// What the files of a DAT archive are, by their id: the types the client gives its files, and the ranges
+// of ids each type takes in each kind of archive. C++23.
+#pragma once
+
+#include <fernhollow-tools/dat.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace fernhollow {
+
+enum class DatFileType : std::uint8_t {
+    Unknown,    // an id in no range of its archive's kind: no fault, only not known
+    Iteration,  // the record iteration_record_id, in every kind of archive
+    // Portal and high-resolution archives.
+    GfxObj,
+    Setup,
+    Animation,
+    Palette,
+    SurfaceTexture,
+    Texture,
+    Surface,
+    MotionTable,
+    Wave,
+    Environment,
+    CharGen,
+    SecondaryAttributeTable,
+    SkillTable,
+    ChatPoseTable,
+    ObjectHierarchy,
+    SpellTable,
+    SpellComponentTable,
+    XpTable,
+    BadData,
+    ContractTable,
+    TabooTable,
+    FileToId,
+    NameFilterTable,
+    QualityFilter,
+    MonitoredProperties,
+    PaletteSet,
+    Clothing,
+    DegradeInfo,
+    Scene,
+    Region,
+    KeyMap,
+    RenderTexture,
+    RenderMaterial,
+    MaterialModifier,
+    MaterialInstance,
+    RenderMesh,
+    SoundTable,
+    EnumMapper,
+    DidMapper,
+    ActionMap,
+    DualDidMapper,
+    CombatTable,
+    String,
+    ParticleEmitter,
+    PhysicsScript,
+    PhysicsScriptTable,
+    ItemMutation,
+    MasterProperty,
+    Font,
+    FontLocal,
+    DbProperties,
+    // Local (language) archives.
+    UiLayout,
+    StringTable,
+    StringState,
+    // Cell archives, by the low 16 bits of the id.
+    Landblock,
+    LandblockInfo,
+    EnvCell,
+};
+
+// The type's name as people and the client's tools write it: "Texture", "Unknown".
+std::string_view type_name(DatFileType type);
+
+// The type of the file with this id in an archive of this kind. Unknown for an archive of an unknown kind.
+DatFileType type_of(DatKind kind, std::uint32_t id);
+
+// The type with this name, in any ASCII case; the common alternative names are taken too ("RenderSurface"
+// is Texture, "LayoutDesc" UiLayout).
+std::optional<DatFileType> type_from_name(std::string_view name);
+
+// Every type, Unknown and Iteration first, then in the order of the enumeration.
+std::span<const DatFileType> all_types();
+
+}  // namespace fernhollow
