@@ -1,33 +1,15 @@
 // The DAT reader over whole archives: opened, walked, every entry found and read, the iteration decoded.
 // Nothing may crash, hang or allocate beyond what the archive could hold (the fuzz runs with a malloc
 // limit); and on an archive whose walk succeeds, the walk, find and read agree.
+#include "archive_file.hpp"
 #include "check.hpp"
 
 #include <fernhollow-tools/dat.hpp>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <process.h>
-#define FUZZ_PROCESS_ID _getpid()
-#else
-#include <unistd.h>
-#define FUZZ_PROCESS_ID ::getpid()
-#endif
-
 namespace {
-
-// The reader opens files, so each input becomes one: a file of this process's own.
-const std::filesystem::path& scratch_file()
-{
-    static const auto path =
-        std::filesystem::temp_directory_path() / ("dat_fuzz-" + std::to_string(FUZZ_PROCESS_ID) + ".dat");
-    return path;
-}
 
 void check_agrees(const fernhollow::DatArchive& archive, const std::vector<fernhollow::DatEntry>& entries)
 {
@@ -47,14 +29,8 @@ void check_agrees(const fernhollow::DatArchive& archive, const std::vector<fernh
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    {
-        std::ofstream out{scratch_file(), std::ios::binary | std::ios::trunc};
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        fuzz_check(static_cast<bool>(out.flush()));
-    }
-    // A compressed file may inflate to 16 MiB: twice that, as its room grows, stays below the malloc limit.
-    const auto archive =
-        fernhollow::DatArchive::open(scratch_file(), {.inflated_size_limit = std::uint64_t{16} << 20U});
+    const auto archive = fernhollow::DatArchive::open(saved_archive("dat_fuzz", data, size),
+                                                      {.inflated_size_limit = fuzz_inflated_size_limit});
     if (!archive) return 0;
     fuzz_check(archive->header().file_size <= size);
     std::vector<fernhollow::DatEntry> entries;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets and runs each for a bounded time, as many at once as there are cores:
 # bash scripts/fuzz.sh [seconds per target]. A target per fuzz/<surface>_fuzz.cpp; its seeds, which stay as
-# they are, in fuzz/corpus/<surface> or, for the DAT reader, written by `dat_samples --seeds` into build/fuzz/seeds/dat.
+# they are, in fuzz/corpus/<surface> or, for the DAT reader and verification, written by `dat_samples --seeds`
+# into build/fuzz/seeds/<surface>.
 # New inputs go to build/fuzz/corpus/, and an input that breaks a target to build/fuzz/. No allocation may
 # exceed 64 MiB: far beyond what a target's inputs can ask for honestly.
 set -euo pipefail
@@ -10,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-./build/fuzz/dat_samples --seeds build/fuzz/seeds/dat
+for surface in dat verify; do ./build/fuzz/dat_samples --seeds "build/fuzz/seeds/$surface"; done
 
 # fuzz_one <surface> <seconds>: its output in build/fuzz/<surface>.log, and a .failed file beside it if it failed
 fuzz_one() {

@@ -37,6 +37,13 @@ public:
     BlockChains(std::span<const std::byte> archive, std::uint32_t block_size);
 
     std::uint32_t block_size() const { return block_size_; }
+    std::size_t payload() const { return payload_; }
+    // The first block's offset, and the end of the archive's last whole block.
+    std::uint32_t first_block() const { return first_block_; }
+    std::uint64_t end() const { return first_block_ + (block_count() * block_size_); }
+    std::uint64_t block_count() const { return end_ > first_block_ ? (end_ - first_block_) / block_size_ : 0; }
+    // The link at the start of a block; `offset` must be one where starts_block() is true.
+    std::uint32_t link_at(std::uint32_t offset) const { return load_u32(archive_.data() + offset); }
 
     // Whether a block of the archive begins at `offset`: at a multiple of the block size, past the header,
     // and the whole block inside the archive.
@@ -66,6 +73,15 @@ public:
     template <typename Take>  // void(std::span<const std::byte>)
     std::expected<void, DatError> read(std::uint32_t first, std::size_t size, RecordName record, Take&& take) const
     {
+        return read_blocks(first, size, record,
+                           [&take](std::uint32_t /*block*/, std::span<const std::byte> piece) { take(piece); });
+    }
+
+    // read(), with each block's offset beside its share: for whoever accounts for the archive's blocks.
+    template <typename TakeBlock>  // void(std::uint32_t block, std::span<const std::byte>)
+    std::expected<void, DatError> read_blocks(std::uint32_t first, std::size_t size, RecordName record,
+                                              TakeBlock&& take) const
+    {
         if (size == 0) return {};
         if (!starts_block(first)) return check_start(first, record);
         // Each link is read from the file once, into `link`, and checked before it is followed; the blocks
@@ -78,7 +94,7 @@ public:
             const std::uint32_t link = load_u32(block);
             if ((link & dat_layout::free_mark) != 0) return std::unexpected(marked_free(offset, record));
             const std::size_t taken = std::min(payload_, left);
-            take(std::span{block + dat_layout::block_link_size, taken});
+            take(offset, std::span{block + dat_layout::block_link_size, taken});
             left -= taken;
             if (left == 0) break;
             if (link == 0 || !starts_block(link)) return std::unexpected(broken_link(offset, link, left, size, record));

@@ -1,6 +1,7 @@
 #include <fernhollow-tools/dat.hpp>
 
 #include "block_chain.hpp"
+#include "dat_archive_internals.hpp"
 #include "dat_directory.hpp"
 #include "dat_header.hpp"
 #include "dat_iteration.hpp"
@@ -16,13 +17,6 @@
 #include <utility>
 
 namespace fernhollow {
-
-struct DatArchive::Storage {
-    MappedFile file;
-    DatHeader header;
-    BlockChains chains;
-    DatLimits limits;
-};
 
 namespace {
 
@@ -43,8 +37,10 @@ auto without_throwing(Member&& member) -> decltype(member())
     }
 }
 
-std::expected<std::vector<std::byte>, DatError> inflated(const DatEntry& entry, std::span<const std::byte> stored,
-                                                         const DatLimits& limits)
+}  // namespace
+
+std::expected<std::vector<std::byte>, DatError> inflate_file(const DatEntry& entry, std::span<const std::byte> stored,
+                                                             const DatLimits& limits)
 {
     RecordReader in{stored, "file " + hex_id(entry.id)};
     const auto length = in.u32("length");
@@ -58,8 +54,6 @@ std::expected<std::vector<std::byte>, DatError> inflated(const DatEntry& entry, 
     if (contents.error() == InflateFault::OutOfMemory) return std::unexpected(out_of_memory());
     return std::unexpected(DatError::DecompressionFailed{entry.id});
 }
-
-}  // namespace
 
 std::expected<DatArchive, DatError> DatArchive::open(const std::filesystem::path& path)
 {
@@ -117,7 +111,7 @@ std::expected<std::vector<std::byte>, DatError> DatArchive::read(const DatEntry&
         });
         if (!chain) return std::unexpected(chain.error());
         if (!entry.compressed()) return stored;
-        return inflated(entry, stored, storage_->limits);
+        return inflate_file(entry, stored, storage_->limits);
     });
 }
 

@@ -22,6 +22,8 @@ using fernhollow::tests::DatArchiveSpec;
 using fernhollow::tests::EntryField;
 using fernhollow::tests::WrittenArchive;
 using fernhollow::tests::WrittenNode;
+using fernhollow::tests::small_archive::compressed_file;
+using fernhollow::tests::small_archive::long_file;
 using kilnpack::tests::ScratchFolder;
 
 namespace {
@@ -184,10 +186,6 @@ std::optional<Outcome> first_fault(const ScratchFolder& scratch, const std::stri
     if (auto iteration = archive->iteration(); !iteration) return Outcome{Step::Read, iteration.error()};
     return std::nullopt;
 }
-
-// A file of at least three blocks, whose chain the faults below break.
-constexpr std::uint32_t long_file = 0x02000001;
-constexpr std::uint32_t compressed_file = 0x04000001;
 
 std::uint32_t past_end(const WrittenArchive& archive)
 {

@@ -1,4 +1,5 @@
 #include <fernhollow-tools/dat.hpp>
+#include <fernhollow-tools/dat_verify.hpp>
 
 #include "at_once.hpp"
 #include "dat_writer.hpp"
@@ -161,5 +162,32 @@ TEST_CASE("DatArchive: an archive rewritten by another program while threads rea
         const auto seen = read_all(*archive);
         CHECK_FALSE(seen.failed);
         CHECK(seen.entries.size() == written.files.size());
+    }
+}
+
+TEST_CASE("verify: files read on many threads at once give the same faults, in the same order, every time")
+{
+    const kilnpack::tests::ScratchFolder scratch;
+    auto spec = fernhollow::tests::small_archive_spec(256);
+    spec.scatter_seed = 6;
+    spec.free_blocks = 2;
+    auto written = fernhollow::tests::write_dat(spec);
+    // Damage in several files, for threads to find side by side; the blocks after each break are lost.
+    for (const auto& file : written.files) {
+        if (file.blocks.size() == 2) written.put_u32(file.blocks.front(), 0);
+    }
+    scratch.file("faults.dat", written.bytes);
+    const auto archive = fernhollow::DatArchive::open("faults.dat");
+    REQUIRE(archive);
+    const auto first = fernhollow::verify(*archive, {.threads = 1});
+    REQUIRE(first);
+    CHECK(first->damage >= 2);
+    CHECK(first->warnings == 1);
+    for (const unsigned threads : {2U, 4U, 8U}) {
+        CAPTURE(threads);
+        const auto again = fernhollow::verify(*archive, {.threads = threads});
+        REQUIRE(again);
+        CHECK(again->faults == first->faults);
+        CHECK(again->files == first->files);
     }
 }

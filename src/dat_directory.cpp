@@ -18,31 +18,16 @@ namespace {
 
 namespace layout = dat_layout;
 
-using NodeBytes = std::span<const std::byte, layout::node_size>;
-
-// The ids a node may hold: strictly between the parent's entries on either side of it.
-struct Range {
-    std::int64_t above = -1;
-    std::int64_t below = std::int64_t{1} << 32U;
-};
-
-// Filled by NodeReader::decode; what it has not filled is never read, so nothing is set beforehand.
-struct Node {
-    std::uint32_t offset;
-    std::uint32_t count;
-    bool leaf;
-    std::array<std::uint32_t, layout::node_children> children;  // the first count + 1 of an inner node
-    std::array<DatEntry, layout::node_entries> entries;         // the first count
-};
-
-// A node's record decoded and checked: at most 61 entries, and at least one below the root; an inner node's
-// children where blocks begin; ids ascending within the range its parent gives; each file's first block
-// and size possible. Every check is a comparison first; only a node that fails one has its error worked out.
+// decode_node(), step by step. Every check is a comparison first; only a node that fails one has its error
+// worked out.
 class NodeReader {
 public:
-    NodeReader(const BlockChains& chains, Node& node) : chains_(chains), node_(node) {}
+    NodeReader(const BlockChains& chains, DirectoryNode& node, EntryChecks checks = EntryChecks::PlaceAndFile)
+        : chains_(chains), node_(node), checks_(checks)
+    {
+    }
 
-    std::expected<void, DatError> decode(NodeBytes bytes, std::uint32_t offset, Range range, bool root)
+    std::expected<void, DatError> decode(NodeBytes bytes, std::uint32_t offset, IdBounds range, bool root)
     {
         node_.offset = offset;
         node_.count = load_u32(&bytes[layout::node_count_at]);
@@ -78,7 +63,7 @@ private:
         return {};
     }
 
-    std::expected<void, DatError> decode_entries(NodeBytes bytes, Range range)
+    std::expected<void, DatError> decode_entries(NodeBytes bytes, IdBounds range)
     {
         std::int64_t previous = range.above;
         for (std::size_t i = 0; i < node_.count; ++i) {
@@ -86,8 +71,8 @@ private:
             const DatEntry entry{load_u32(at),      load_u32(at + 4),  load_u32(at + 8),
                                  load_u32(at + 12), load_u32(at + 16), load_u32(at + 20)};
             const bool placed = entry.id > previous && entry.id < range.below;
-            const bool sound =
-                entry.size == 0 || (chains_.starts_block(entry.offset) && chains_.could_hold(entry.size));
+            const bool sound = checks_ == EntryChecks::PlaceOnly || entry.size == 0 ||
+                               (chains_.starts_block(entry.offset) && chains_.could_hold(entry.size));
             if (!placed || !sound) return explain(entry, i, range);
             node_.entries[i] = entry;
             previous = entry.id;
@@ -97,7 +82,7 @@ private:
 
     // What is wrong with an entry that failed a check: its place among the ids, or where its file lies.
     // The same id twice is a duplicate, wherever the other one is.
-    std::unexpected<DatError> explain(const DatEntry& entry, std::size_t i, Range range) const
+    std::unexpected<DatError> explain(const DatEntry& entry, std::size_t i, IdBounds range) const
     {
         const auto id = entry.id;
         const std::int64_t previous = i > 0 ? node_.entries[i - 1].id : range.above;
@@ -115,7 +100,7 @@ private:
         return std::unexpected(start ? chains_.check_size(entry.size, file).error() : start.error());
     }
 
-    static std::string range_text(Range range)
+    static std::string range_text(IdBounds range)
     {
         const auto bound = [](std::int64_t id) { return hex_id(static_cast<std::uint32_t>(id)); };
         if (range.above < 0) return "below " + bound(range.below);
@@ -124,12 +109,23 @@ private:
     }
 
     const BlockChains& chains_;
-    Node& node_;
+    DirectoryNode& node_;
+    EntryChecks checks_;
 };
 
+}  // namespace
+
+std::expected<void, DatError> decode_node(const BlockChains& chains, NodeBytes bytes, std::uint32_t offset,
+                                          IdBounds range, bool root, EntryChecks checks, DirectoryNode& node)
+{
+    return NodeReader{chains, node, checks}.decode(bytes, offset, range, root);
+}
+
+namespace {
+
 // The node at `offset`, read from its chain, decoded and checked.
-std::expected<void, DatError> load_node(const BlockChains& chains, std::uint32_t offset, Range range, bool root,
-                                        Node& node)
+std::expected<void, DatError> load_node(const BlockChains& chains, std::uint32_t offset, IdBounds range, bool root,
+                                        DirectoryNode& node)
 {
     std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
     if (auto read = chains.read(offset, bytes, {RecordName::Kind::Node, offset}); !read) return read;
@@ -151,8 +147,8 @@ DatError too_deep(std::uint32_t offset)
 // A node being walked: its children's records, read side by side as soon as the node was, and the next of
 // them to go down into.
 struct Frame {
-    Node node;
-    Range range;
+    DirectoryNode node;
+    IdBounds range;
     std::size_t next_child;
     std::array<std::byte, layout::node_children * layout::node_size> children;
     std::optional<BlockChains::BrokenChain> broken;  // the first child whose chain is
@@ -177,7 +173,7 @@ public:
 private:
     // Takes a node in as the next level down, decoded from its record (already read beside its siblings),
     // or, for the root, read from its chain; then reads its children's records, if it has any.
-    std::expected<void, DatError> enter(std::uint32_t offset, Range range, std::optional<NodeBytes> bytes)
+    std::expected<void, DatError> enter(std::uint32_t offset, IdBounds range, std::optional<NodeBytes> bytes)
     {
         auto& level = path_.at(depth_++);
         if (!level) {
@@ -214,8 +210,8 @@ private:
         if (child > 0) visit_(node.entries[child - 1]);
         const auto offset = node.children[child];
         if (auto reachable = check_child(frame, child, offset); !reachable) return reachable;
-        const Range range{child > 0 ? node.entries[child - 1].id : frame.range.above,
-                          child < node.count ? node.entries[child].id : frame.range.below};
+        const IdBounds range{child > 0 ? node.entries[child - 1].id : frame.range.above,
+                             child < node.count ? node.entries[child].id : frame.range.below};
         return enter(offset, range, NodeBytes{frame.children.data() + (child * layout::node_size), layout::node_size});
     }
 
@@ -242,8 +238,8 @@ private:
 
 std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id)
 {
-    Node node;  // NOLINT: each load fills what the lookup reads
-    Range range;
+    DirectoryNode node;  // NOLINT: each load fills what the lookup reads
+    IdBounds range;
     std::array<std::uint32_t, layout::deepest_directory> path{};  // the nodes gone through
     std::uint32_t offset = root;
     for (std::size_t depth = 0; depth < layout::deepest_directory; ++depth) {

@@ -6,11 +6,41 @@
 
 #include <fernhollow-tools/dat.hpp>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <span>
 
 namespace fernhollow {
+
+// The ids a node may hold: strictly between the parent's entries on either side of it.
+struct IdBounds {
+    std::int64_t above = -1;
+    std::int64_t below = std::int64_t{1} << 32U;
+};
+
+// Filled by decode_node; what it has not filled is never read, so nothing is set beforehand.
+struct DirectoryNode {
+    std::uint32_t offset;
+    std::uint32_t count;
+    bool leaf;
+    std::array<std::uint32_t, dat_layout::node_children> children;  // the first count + 1 of an inner node
+    std::array<DatEntry, dat_layout::node_entries> entries;         // the first count
+};
+
+using NodeBytes = std::span<const std::byte, dat_layout::node_size>;
+
+// Whether a node's entries are checked for where their files lie, or only for their place among the ids:
+// verification checks each file on its own, so that one file's entry does not hide its neighbours.
+enum class EntryChecks { PlaceAndFile, PlaceOnly };
+
+// A node's record decoded and checked: at most 61 entries, and at least one below the root (`root`); an
+// inner node's children where blocks begin; ids ascending within `range`; with PlaceAndFile, each file's
+// first block and size possible.
+std::expected<void, DatError> decode_node(const BlockChains& chains, NodeBytes bytes, std::uint32_t offset,
+                                          IdBounds range, bool root, EntryChecks checks, DirectoryNode& node);
 
 // The entry with this id, found from the root down; NotFound when the tree holds none.
 std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id);

@@ -128,6 +128,7 @@ public:
 
 private:
     struct Storage;
+    friend struct DatArchiveInternals;  // the library's own readers of the whole archive (verification)
     explicit DatArchive(std::unique_ptr<const Storage> storage);
 
     std::unique_ptr<const Storage> storage_;

@@ -88,6 +88,12 @@ std::string pattern_bytes(std::size_t size, std::uint32_t seed);
 
 // A small valid archive of several levels: compressed, empty and multi-block files among a dozen or so.
 DatArchiveSpec small_archive_spec(std::uint32_t block_size = 1024);
+// Files of that archive which tests damage by name.
+namespace small_archive {
+inline constexpr std::uint32_t long_file = 0x02000001;        // five blocks and more at either block size
+inline constexpr std::uint32_t compressed_file = 0x04000001;  // 3000 bytes inflated
+inline constexpr std::uint32_t two_block_file = 0x01000004;   // one byte into its second block
+}  // namespace small_archive
 
 // Archives the size of the last retail client's, for the benchmarks: a portal archive of 79,694 files and
 // about 0.9 GB, and a cell archive of 805,348 files in blocks of 256, its blocks scattered over the file.

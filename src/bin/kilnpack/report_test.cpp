@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+using fernhollow::ToolError;
+
 TEST_CASE("describe_request: one fact per line, texts quoted and escaped")
 {
     const fernhollow::KilnpackOptions options{

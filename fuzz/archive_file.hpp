@@ -1,0 +1,34 @@
+// The DAT reader opens files, so each input of its fuzz targets becomes one: a file of this process's own,
+// named for the target.
+#pragma once
+
+#include "check.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#if defined(_WIN32)
+#include <process.h>
+#define FUZZ_PROCESS_ID _getpid()
+#else
+#include <unistd.h>
+#define FUZZ_PROCESS_ID ::getpid()
+#endif
+
+// The input written to the target's file, whose path is returned.
+inline const std::filesystem::path& saved_archive(std::string_view target, const std::uint8_t* data, std::size_t size)
+{
+    static const auto path =
+        std::filesystem::temp_directory_path() / (std::string{target} + "-" + std::to_string(FUZZ_PROCESS_ID) + ".dat");
+    std::ofstream out{path, std::ios::binary | std::ios::trunc};
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    fuzz_check(static_cast<bool>(out.flush()));
+    return path;
+}
+
+// A compressed file may inflate to 16 MiB: twice that, as its room grows, stays below the malloc limit.
+inline constexpr std::uint64_t fuzz_inflated_size_limit = std::uint64_t{16} << 20U;

@@ -1,0 +1,242 @@
+#include <fernhollow-tools/dat_verify.hpp>
+
+#include "dat_writer.hpp"
+#include "scratch_folder.hpp"
+
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using fernhollow::DatFault;
+using fernhollow::DatFaultKind;
+using fernhollow::DatVerification;
+using fernhollow::tests::DatArchiveSpec;
+using fernhollow::tests::EntryField;
+using fernhollow::tests::WrittenArchive;
+using fernhollow::tests::small_archive::compressed_file;
+using fernhollow::tests::small_archive::long_file;
+using fernhollow::tests::small_archive::two_block_file;
+using kilnpack::tests::ScratchFolder;
+
+namespace {
+
+DatVerification verified(const ScratchFolder& scratch, const std::string& bytes,
+                         const fernhollow::DatVerifyOptions& options = {})
+{
+    scratch.file("v.dat", bytes);
+    const auto archive = fernhollow::DatArchive::open("v.dat");
+    REQUIRE(archive);
+    auto verification = fernhollow::verify(*archive, options);
+    REQUIRE(verification);
+    return std::move(*verification);
+}
+
+std::string listing(const DatVerification& verification)
+{
+    std::string text;
+    for (const auto& fault : verification.faults) {
+        text += (fault.kind == DatFaultKind::Damage ? "damage " : "warning ") +
+                (fault.file_id ? std::to_string(*fault.file_id) + " " : "") + fault.what + "\n";
+    }
+    return text;
+}
+
+using Plant = std::function<void(WrittenArchive&)>;
+
+// A copy of the archive with a fault planted, verified.
+DatVerification verified_with(const ScratchFolder& scratch, WrittenArchive archive, const Plant& plant)
+{
+    plant(archive);
+    return verified(scratch, archive.bytes);
+}
+
+std::uint64_t stored_bytes(const WrittenArchive& archive)
+{
+    std::uint64_t bytes = 0;
+    for (const auto& file : archive.files) bytes += file.size;
+    return bytes;
+}
+
+}  // namespace
+
+TEST_CASE("verify: archives of every kind and both block sizes are sound, every file read, on any number of threads")
+{
+    const ScratchFolder scratch;
+    struct Row {
+        std::uint32_t block_size, data_set, subset;
+        std::uint32_t scatter_seed;
+        std::size_t free_blocks;
+        unsigned threads;
+    };
+    const std::vector<Row> table{
+        {1024, 1, 0, 0, 0, 1}, {1024, 1, 0, 5, 3, 3}, {1024, 1, 0x69466948, 7, 1, 2},
+        {256, 2, 1, 11, 4, 0}, {1024, 3, 1, 0, 2, 1}, {256, 1, 0, 13, 0, 4},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.block_size);
+        CAPTURE(row.data_set);
+        CAPTURE(row.threads);
+        auto spec = fernhollow::tests::small_archive_spec(row.block_size);
+        spec.data_set = row.data_set;
+        spec.subset = row.subset;
+        spec.scatter_seed = row.scatter_seed;
+        spec.free_blocks = row.free_blocks;
+        const auto written = write_dat(spec);
+        std::vector<fernhollow::DatVerifyProgress> reports;
+        const auto verification =
+            verified(scratch, written.bytes,
+                     {.threads = row.threads,
+                      .progress = [&](const fernhollow::DatVerifyProgress& p) { reports.push_back(p); }});
+        CHECK(listing(verification) == "");
+        CHECK(verification.sound());
+        CHECK(verification.files == written.files.size());
+        CHECK(verification.bytes == stored_bytes(written));
+        REQUIRE_FALSE(reports.empty());
+        CHECK(reports.back().files_done == written.files.size());
+        CHECK(reports.back().bytes_done == stored_bytes(written));
+    }
+}
+
+TEST_CASE("verify: several faults at once are each reported with the file they are in, none hiding another")
+{
+    const ScratchFolder scratch;
+    for (const std::uint32_t block_size : {256U, 1024U}) {
+        CAPTURE(block_size);
+        auto spec = fernhollow::tests::small_archive_spec(block_size);
+        spec.scatter_seed = 3;
+        spec.free_blocks = 3;
+        auto written = write_dat(spec);
+        const auto end = static_cast<std::uint32_t>(written.bytes.size());
+        written.put_u32(written.file(long_file).blocks.at(2), end);                       // runs off the end
+        written.put_u32(written.file(compressed_file).blocks.at(0) + 4 + 6, 0xDEADBEEF);  // a damaged stream
+        written.put_entry(0x40000001, EntryField::Offset, end + block_size);              // an entry past the end
+        written.put_entry(0x31000001, EntryField::Size, 0xFFFFFFF0);                      // larger than the file
+        const auto verification = verified(scratch, written.bytes, {.threads = 2});
+        CAPTURE(listing(verification));
+        CHECK(verification.damage == 4);
+        CHECK(verification.files == written.files.size());  // every file was tried
+        std::vector<std::uint32_t> damaged;
+        for (const auto& fault : verification.faults) {
+            if (fault.kind == DatFaultKind::Damage) damaged.push_back(fault.file_id.value_or(0));
+        }
+        CHECK(damaged == std::vector<std::uint32_t>{long_file, compressed_file, 0x31000001, 0x40000001});
+        const auto said = listing(verification);
+        CHECK(said.find("file 0x02000001's chain leads from the block at") != std::string::npos);
+        CHECK(said.find("file 0x04000001 cannot be inflated to the length it claims") != std::string::npos);
+        CHECK(said.find("file 0x40000001 starts at") != std::string::npos);
+        CHECK(said.find("file 0x31000001 claims 4294967280 bytes") != std::string::npos);
+        // The blocks the broken chain no longer reaches are space lost: a warning.
+        CHECK(verification.warnings == 1);
+        CHECK(said.find("that no record claims") != std::string::npos);
+    }
+}
+
+TEST_CASE("verify: a block claimed by two records is damage naming both, whichever records they are")
+{
+    const ScratchFolder scratch;
+    struct Row {
+        std::string_view name;
+        Plant plant;
+        std::vector<std::string_view> said;
+    };
+    const std::vector<Row> table{
+        {"two files' chains cross",
+         [](WrittenArchive& a) { a.put_u32(a.file(two_block_file).blocks.at(0), a.file(long_file).blocks.at(1)); },
+         {"is claimed by file 0x01000004 and by file 0x02000001"}},
+        {"a file's chain runs into a directory node",
+         [](WrittenArchive& a) { a.put_u32(a.file(two_block_file).blocks.at(0), a.nodes.back().blocks.at(0)); },
+         {"is claimed by file 0x01000004 and by the directory node at"}},
+        {"the free list runs into a file",
+         [](WrittenArchive& a) { a.put_u32(a.free_blocks.back(), a.file(long_file).blocks.at(3) | 0x80000000U); },
+         {"is on the free list but not marked free", "is claimed by file 0x02000001 and by the free list"}},
+    };
+    for (const std::uint32_t block_size : {256U, 1024U}) {
+        auto spec = fernhollow::tests::small_archive_spec(block_size);
+        spec.scatter_seed = 8;
+        spec.free_blocks = 2;
+        const auto sound = write_dat(spec);
+        for (const auto& row : table) {
+            CAPTURE(block_size);
+            CAPTURE(row.name);
+            const auto verification = verified_with(scratch, sound, row.plant);
+            const auto said = listing(verification);
+            CAPTURE(said);
+            CHECK_FALSE(verification.sound());
+            for (const auto& part : row.said) CHECK(said.find(part) != std::string::npos);
+        }
+    }
+}
+
+TEST_CASE("verify: a broken free list, counts that disagree, lost space and a longer file")
+{
+    const ScratchFolder scratch;
+    auto spec = fernhollow::tests::small_archive_spec(1024);
+    spec.free_blocks = 3;
+    const auto sound = write_dat(spec);
+    constexpr std::size_t free_count_at = WrittenArchive::header_at + 0x1C;
+    constexpr std::size_t free_head_at = WrittenArchive::header_at + 0x14;
+    struct Row {
+        std::string_view name;
+        Plant plant;
+        std::uint64_t damage, warnings;
+        std::string_view said;
+    };
+    const std::vector<Row> table{
+        {"a loop", [](WrittenArchive& a) { a.put_u32(a.free_blocks.back(), a.free_blocks.front() | 0x80000000U); }, 1,
+         0, "the free list passes the block at"},
+        {"a head past the end",
+         [](WrittenArchive& a) { a.put_u32(free_head_at, static_cast<std::uint32_t>(a.bytes.size())); }, 1, 1,
+         "the free list leads from the header to"},
+        {"a count one too many", [](WrittenArchive& a) { a.put_u32(free_count_at, 4); }, 0, 1,
+         "the header counts 4 free blocks, the free list holds 3"},
+        {"no free list, its blocks lost",
+         [](WrittenArchive& a) {
+             a.put_u32(free_head_at, 0);
+             a.put_u32(free_count_at, 0);
+         },
+         0, 1, "3 blocks (3072 bytes) that no record claims"},
+        {"a file longer than its header says", [](WrittenArchive& a) { a.bytes += std::string(100, 'x'); }, 0, 1,
+         "100 more than its header says"},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.name);
+        const auto verification = verified_with(scratch, sound, row.plant);
+        const auto said = listing(verification);
+        CAPTURE(said);
+        CHECK(verification.damage == row.damage);
+        CHECK(verification.warnings == row.warnings);
+        CHECK(said.find(row.said) != std::string::npos);
+    }
+}
+
+TEST_CASE("verify: a damaged node is passed over and the rest read, and faults beyond those kept are counted")
+{
+    const ScratchFolder scratch;
+    auto spec = fernhollow::tests::small_archive_spec(256);
+    auto written = write_dat(spec);
+    const auto& leaf = *std::ranges::find_if(written.nodes, [](const auto& node) { return node.children.empty(); });
+    const auto lost_files = leaf.ids.size();
+    written.put_in_record(leaf.blocks, 248, 62);
+    const auto verification = verified(scratch, written.bytes);
+    CAPTURE(listing(verification));
+    CHECK(verification.damage == 1);
+    CHECK(listing(verification).find("holds 62 entries, more than 61") != std::string::npos);
+    CHECK(verification.files == written.files.size() - lost_files);
+
+    // Every file's first link broken: one fault each, two kept.
+    auto everywhere = write_dat(fernhollow::tests::small_archive_spec(256));
+    std::size_t broken = 0;
+    for (const auto& file : everywhere.files) {
+        if (file.blocks.size() < 2) continue;
+        everywhere.put_u32(file.blocks.front(), 0);
+        ++broken;
+    }
+    const auto capped = verified(scratch, everywhere.bytes, {.faults_kept = 2});
+    CHECK(capped.faults.size() == 2);
+    CHECK(capped.damage == broken);
+    CHECK(capped.faults_not_kept == capped.damage + capped.warnings - 2);
+}
