@@ -49,7 +49,7 @@ public:
         std::uint32_t first = 0;
         for (std::uint64_t index = 0; index < chains_.block_count(); ++index) {
             if ((words_[index / 64].load(std::memory_order_relaxed) >> (index % 64) & 1U) != 0) continue;
-            if (count++ == 0) first = static_cast<std::uint32_t>(chains_.first_block() + index * chains_.block_size());
+            if (count++ == 0) first = static_cast<std::uint32_t>(chains_.first_block() + (index * chains_.block_size()));
         }
         return {count, first};
     }
@@ -166,7 +166,7 @@ private:
     bool enter(std::uint32_t offset, IdBounds range, bool root)
     {
         std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
-        auto next = bytes.begin();
+        std::byte* next = bytes.data();
         const auto read = chains_.read_blocks(offset, bytes.size(), {RecordName::Kind::Node, offset},
                                               [&](std::uint32_t block, std::span<const std::byte> piece) {
                                                   on_block_(offset, block);
@@ -349,8 +349,9 @@ private:
     {
         EntryQueue queue;
         std::vector<std::jthread> readers;
-        const auto threads =
+        const unsigned threads =
             options_.threads != 0 ? options_.threads : std::max(1U, std::thread::hardware_concurrency());
+        readers.reserve(threads);
         for (unsigned i = 0; i < threads; ++i) readers.emplace_back([this, &queue] { read_batches(queue); });
         auto last_report = std::chrono::steady_clock::now();
         EntryQueue::Batch batch;
