@@ -121,7 +121,8 @@ std::expected<void, DatError> decode_node(const BlockChains& chains, NodeBytes b
     return NodeReader{chains, node, checks}.decode(bytes, offset, range, root);
 }
 
-namespace {
+// Named rather than anonymous: the cursor below holds a walk.
+namespace directory_walk {
 
 // The node at `offset`, read from its chain, decoded and checked.
 std::expected<void, DatError> load_node(const BlockChains& chains, std::uint32_t offset, IdBounds range, bool root,
@@ -163,14 +164,17 @@ public:
 
     std::expected<void, DatError> from(std::uint32_t root)
     {
-        if (auto entered = enter(root, {}, std::nullopt); !entered) return entered;
-        while (depth_ > 0) {
+        if (auto entered = start(root); !entered) return entered;
+        while (!done()) {
             if (auto stepped = step(); !stepped) return stepped;
         }
         return {};
     }
 
-private:
+    // The walk a step at a time: a step visits one entry of an inner node, or every entry of a leaf.
+    std::expected<void, DatError> start(std::uint32_t root) { return enter(root, {}, std::nullopt); }
+    bool done() const { return depth_ == 0; }
+
     // Takes a node in as the next level down, decoded from its record (already read beside its siblings),
     // or, for the root, read from its chain; then reads its children's records, if it has any.
     std::expected<void, DatError> enter(std::uint32_t offset, IdBounds range, std::optional<NodeBytes> bytes)
@@ -215,6 +219,7 @@ private:
         return enter(offset, range, NodeBytes{frame.children.data() + (child * layout::node_size), layout::node_size});
     }
 
+private:
     // No deeper than the deepest tree allowed, never back to a node above, and its record read whole.
     std::expected<void, DatError> check_child(const Frame& frame, std::size_t child, std::uint32_t offset) const
     {
@@ -234,7 +239,12 @@ private:
     std::size_t depth_ = 0;
 };
 
-}  // namespace
+}  // namespace directory_walk
+
+using directory_walk::load_node;
+using directory_walk::loop;
+using directory_walk::too_deep;
+using directory_walk::Walk;
 
 std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id)
 {
@@ -266,6 +276,45 @@ std::expected<void, DatError> walk_directory(const BlockChains& chains, std::uin
                                              const std::function<void(const DatEntry&)>& visit)
 {
     return Walk{chains, visit}.from(root);
+}
+
+// The walk's steps taken as entries are asked for; those a step gave beyond the one asked for (a leaf's)
+// wait in `ready`.
+struct DirectoryCursor::State {
+    State(const BlockChains& chains, std::uint32_t root_offset)
+        : visit([this](const DatEntry& entry) { ready.at(count++) = entry; }), walk(chains, visit), root(root_offset)
+    {
+    }
+
+    std::array<DatEntry, layout::node_entries> ready{};
+    std::size_t count = 0, next = 0;
+    std::function<void(const DatEntry&)> visit;
+    Walk walk;
+    std::uint32_t root;
+    bool started = false;
+};
+
+DirectoryCursor::DirectoryCursor(const BlockChains& chains, std::uint32_t root)
+    : state_(std::make_unique<State>(chains, root))
+{
+}
+DirectoryCursor::DirectoryCursor(DirectoryCursor&&) noexcept = default;
+DirectoryCursor& DirectoryCursor::operator=(DirectoryCursor&&) noexcept = default;
+DirectoryCursor::~DirectoryCursor() = default;
+
+std::expected<std::optional<DatEntry>, DatError> DirectoryCursor::next()
+{
+    auto& state = *state_;
+    if (!state.started) {
+        state.started = true;
+        if (auto entered = state.walk.start(state.root); !entered) return std::unexpected(entered.error());
+    }
+    while (state.next == state.count) {
+        if (state.walk.done()) return std::nullopt;
+        state.count = state.next = 0;
+        if (auto stepped = state.walk.step(); !stepped) return std::unexpected(stepped.error());
+    }
+    return state.ready.at(state.next++);
 }
 
 }  // namespace fernhollow

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 
 namespace fernhollow {
@@ -48,5 +50,24 @@ std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uin
 // Every entry in ascending id order, in order through the tree; the first fault ends the walk.
 std::expected<void, DatError> walk_directory(const BlockChains& chains, std::uint32_t root,
                                              const std::function<void(const DatEntry&)>& visit);
+
+// The walk's entries one at a time, as a caller asks for them: two archives' directories merged, say.
+// Its memory is the walk's, one node a level.
+class DirectoryCursor {
+public:
+    DirectoryCursor(const BlockChains& chains, std::uint32_t root);
+    DirectoryCursor(DirectoryCursor&&) noexcept;
+    DirectoryCursor& operator=(DirectoryCursor&&) noexcept;
+    DirectoryCursor(const DirectoryCursor&) = delete;
+    DirectoryCursor& operator=(const DirectoryCursor&) = delete;
+    ~DirectoryCursor();
+
+    // The next entry in ascending id order; nullopt after the last; the walk's fault where it is found.
+    std::expected<std::optional<DatEntry>, DatError> next();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace fernhollow
