@@ -42,6 +42,11 @@ public:
     std::uint32_t first_block() const { return first_block_; }
     std::uint64_t end() const { return first_block_ + (block_count() * block_size_); }
     std::uint64_t block_count() const { return end_ > first_block_ ? (end_ - first_block_) / block_size_ : 0; }
+    // Asks memory for the block at `offset`, where one begins, ahead of reading it.
+    void prefetch_block(std::uint32_t offset) const
+    {
+        if (starts_block(offset)) prefetch(offset);
+    }
     // The link at the start of a block; `offset` must be one where starts_block() is true.
     std::uint32_t link_at(std::uint32_t offset) const { return load_u32(archive_.data() + offset); }
 

@@ -49,7 +49,8 @@ public:
         std::uint32_t first = 0;
         for (std::uint64_t index = 0; index < chains_.block_count(); ++index) {
             if ((words_[index / 64].load(std::memory_order_relaxed) >> (index % 64) & 1U) != 0) continue;
-            if (count++ == 0) first = static_cast<std::uint32_t>(chains_.first_block() + (index * chains_.block_size()));
+            if (count++ == 0)
+                first = static_cast<std::uint32_t>(chains_.first_block() + (index * chains_.block_size()));
         }
         return {count, first};
     }
@@ -389,8 +390,15 @@ private:
     void read_batches(EntryQueue& queue)
     {
         std::vector<std::byte> stored;  // a compressed file's stored bytes, room kept from file to file
+        // Files lie anywhere in the archive: the first blocks of those a few ahead are asked of memory while
+        // this one is read, rather than each waited for in turn.
+        constexpr std::size_t ahead = 8;
         for (auto batch = queue.pop(); !batch.empty(); batch = queue.pop()) {
-            for (const auto& entry : batch) read_file(entry, stored);
+            for (std::size_t i = 0; i < std::min(ahead, batch.size()); ++i) chains_.prefetch_block(batch[i].offset);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (i + ahead < batch.size()) chains_.prefetch_block(batch[i + ahead].offset);
+                read_file(batch[i], stored);
+            }
         }
         const std::scoped_lock lock{done_mutex_};
         ++done_readers_;
