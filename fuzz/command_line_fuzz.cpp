@@ -47,13 +47,13 @@ bool colours_only_around(const kilnpack::CliError& error)
     std::string expected;
     for (const auto& span : error.styles) {
         if (span.offset < end || span.length == 0 || span.offset + span.length > error.message.size()) return false;
-        expected.append(error.message, end, span.offset - end).append(kilnpack::sgr_start(span.style));
-        expected.append(error.message, span.offset, span.length).append(kilnpack::sgr_reset);
+        expected.append(error.message, end, span.offset - end).append(fernhollow::cli::sgr_start(span.style));
+        expected.append(error.message, span.offset, span.length).append(fernhollow::cli::sgr_reset);
         end = span.offset + span.length;
     }
     expected.append(error.message, end);
-    return kilnpack::rendered(kilnpack::styled_message(error), true) == expected &&
-           kilnpack::rendered(kilnpack::styled_message(error), false) == error.message;
+    return fernhollow::cli::rendered(kilnpack::styled_message(error), true) == expected &&
+           fernhollow::cli::rendered(kilnpack::styled_message(error), false) == error.message;
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ std::wstring child_environment(const Environment& environment)
     for (const wchar_t* entry = inherited; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
         const std::wstring_view variable{entry};
         const auto name = fernhollow::utf8_from_wide(variable.substr(0, variable.find(L'=', 1)));
-        const bool colour = std::ranges::any_of(kilnpack::colour_variable::all, [&](std::string_view unset) {
+        const bool colour = std::ranges::any_of(fernhollow::cli::colour_variable::all, [&](std::string_view unset) {
             return fernhollow::equal_ignoring_ascii_case(name, unset);
         });
         if (!colour) block.append(variable).push_back(L'\0');

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-using kilnpack::StyledText;
-using kilnpack::TextStyle;
+using fernhollow::cli::StyledText;
+using fernhollow::cli::TextStyle;
 using kilnpack::tests::without_sgr;
 using Argv = std::vector<std::string>;
 
@@ -71,9 +71,9 @@ TEST_CASE("wants_colour: NO_COLOR, then CLICOLOR_FORCE, then CLICOLOR, then a te
         CAPTURE(row.clicolor.value_or("<unset>"));
         CAPTURE(row.term.value_or("<unset>"));
         CAPTURE(row.terminal);
-        const kilnpack::ColourEnvironment environment{row.no_color, row.clicolor_force, row.clicolor, row.term};
-        CHECK(kilnpack::wants_colour(environment, false, [&row] { return row.terminal; }) == row.on_posix);
-        CHECK(kilnpack::wants_colour(environment, true, [&row] { return row.terminal; }) == row.on_windows);
+        const fernhollow::cli::ColourEnvironment environment{row.no_color, row.clicolor_force, row.clicolor, row.term};
+        CHECK(fernhollow::cli::wants_colour(environment, false, [&row] { return row.terminal; }) == row.on_posix);
+        CHECK(fernhollow::cli::wants_colour(environment, true, [&row] { return row.terminal; }) == row.on_windows);
     }
 }
 
@@ -81,12 +81,12 @@ TEST_CASE("wants_colour: the terminal is asked only when the environment leaves 
 {
     int asked = 0;
     const auto terminal = [&asked] { return ++asked > 0; };
-    CHECK_FALSE(kilnpack::wants_colour({"1", std::nullopt, std::nullopt, "xterm"}, true, terminal));
-    CHECK(kilnpack::wants_colour({std::nullopt, "1", std::nullopt, "xterm"}, true, terminal));
-    CHECK_FALSE(kilnpack::wants_colour({std::nullopt, std::nullopt, "0", "xterm"}, true, terminal));
-    CHECK_FALSE(kilnpack::wants_colour({std::nullopt, std::nullopt, std::nullopt, "dumb"}, true, terminal));
+    CHECK_FALSE(fernhollow::cli::wants_colour({"1", std::nullopt, std::nullopt, "xterm"}, true, terminal));
+    CHECK(fernhollow::cli::wants_colour({std::nullopt, "1", std::nullopt, "xterm"}, true, terminal));
+    CHECK_FALSE(fernhollow::cli::wants_colour({std::nullopt, std::nullopt, "0", "xterm"}, true, terminal));
+    CHECK_FALSE(fernhollow::cli::wants_colour({std::nullopt, std::nullopt, std::nullopt, "dumb"}, true, terminal));
     CHECK(asked == 0);
-    CHECK(kilnpack::wants_colour({std::nullopt, std::nullopt, std::nullopt, "xterm"}, true, terminal));
+    CHECK(fernhollow::cli::wants_colour({std::nullopt, std::nullopt, std::nullopt, "xterm"}, true, terminal));
     CHECK(asked == 1);
 }
 
@@ -96,8 +96,8 @@ TEST_CASE("rendered: each styled part between its SGR sequence and a reset, and 
     text.append(TextStyle::ErrorLabel, "error:").append(" a ").append(TextStyle::Offending, "\"x\"").append(" b");
     text.append(TextStyle::Suggestion, "").append(StyledText{}.append(TextStyle::Heading, "Usage:"));
     CHECK(text.text == "error: a \"x\" bUsage:");
-    CHECK(kilnpack::rendered(text, false) == text.text);
-    CHECK(kilnpack::rendered(text, true) ==
+    CHECK(fernhollow::cli::rendered(text, false) == text.text);
+    CHECK(fernhollow::cli::rendered(text, true) ==
           "\x1b[1;31merror:\x1b[0m a \x1b[33m\"x\"\x1b[0m b\x1b[1;4mUsage:\x1b[0m");  // nothing for an empty part
 }
 
@@ -140,7 +140,7 @@ TEST_CASE("colour goes around escaped text, never into it: no byte of an argumen
     };
     for (const auto& args : lines) {
         const auto error = rejection(args);
-        const auto coloured = kilnpack::rendered(kilnpack::styled_message(error), true);
+        const auto coloured = fernhollow::cli::rendered(kilnpack::styled_message(error), true);
         CAPTURE(coloured);
         CHECK(without_sgr(coloured) == error.message);
         CHECK(without_sgr(coloured).find('\x1b') == std::string::npos);

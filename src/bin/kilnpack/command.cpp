@@ -30,6 +30,8 @@
 #include <ranges>
 
 namespace kilnpack {
+
+using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
 namespace {
 
 using fernhollow::ArchiveProfile;

@@ -15,6 +15,8 @@
 
 namespace kilnpack {
 
+using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
+
 // The command line as matched: every positional value in order, then the two options.
 struct Args {
     std::vector<std::string> paths;

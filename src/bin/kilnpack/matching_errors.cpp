@@ -9,6 +9,8 @@
 #include <ostream>
 
 namespace kilnpack {
+
+using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
 namespace {
 
 using fernhollow::quoted_text;

@@ -14,6 +14,8 @@
 
 namespace kilnpack {
 
+using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
+
 // A value the argument cannot take, and why.
 CliError invalid_value(std::string_view value, std::string_view argument, std::string_view reason);
 // A value outside a closed set: the set, and the member it may have been meant as.

@@ -11,6 +11,8 @@
 #include <system_error>
 
 namespace kilnpack {
+
+using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
 namespace {
 
 namespace fs = std::filesystem;

@@ -20,6 +20,8 @@
 #include <tuple>
 
 namespace kilnpack {
+
+using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
 namespace {
 
 using platform::Stream;

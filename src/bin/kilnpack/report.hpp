@@ -13,6 +13,8 @@
 
 namespace kilnpack {
 
+using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
+
 // One fact per line: output, profile, boot landblock, then each input in order with what it is, where
 // `archives` says (one per input): its kind, its number of files and its iteration. Texts are quoted and
 // escaped, so no control character of an argument reaches the terminal.

@@ -43,7 +43,7 @@ TEST_CASE("describe_error: what could not be read or written and why, escaped, o
     const auto described = kilnpack::describe_error(table[1].first);
     REQUIRE(described.spans.size() == 1);
     CHECK(described.text.substr(described.spans[0].offset, described.spans[0].length) == R"("bad\u{1b}[2J\".dat")");
-    CHECK(described.spans[0].style == kilnpack::TextStyle::Offending);
+    CHECK(described.spans[0].style == fernhollow::cli::TextStyle::Offending);
 }
 
 TEST_CASE("describe_request: each input with its kind, its files and its iteration")

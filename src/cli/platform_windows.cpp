@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-namespace kilnpack::platform {
+namespace fernhollow::cli::platform {
 namespace {
 
 std::error_code last_error()
@@ -94,4 +94,4 @@ bool terminals_set_no_term()
     return true;
 }
 
-}  // namespace kilnpack::platform
+}  // namespace fernhollow::cli::platform

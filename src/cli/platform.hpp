@@ -6,7 +6,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace kilnpack::platform {
+namespace fernhollow::cli::platform {
 
 // Opens the file for reading and closes it again, reading nothing; the system's reason when it cannot.
 std::error_code open_for_reading(const std::filesystem::path& path);
@@ -33,4 +33,4 @@ bool shows_colour(Stream stream);
 // Whether a terminal is to be expected without TERM: Windows consoles set none; POSIX terminals do.
 bool terminals_set_no_term();
 
-}  // namespace kilnpack::platform
+}  // namespace fernhollow::cli::platform

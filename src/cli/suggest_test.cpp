@@ -53,6 +53,6 @@ TEST_CASE("closest_match: plausible typos get the nearest candidate, anything el
     };
     for (const auto& row : table) {
         CAPTURE(row.given);
-        CHECK(kilnpack::closest_match(row.given, row.candidates) == row.expected);
+        CHECK(fernhollow::cli::closest_match(row.given, row.candidates) == row.expected);
     }
 }

@@ -1,6 +1,6 @@
 #include "styled_text.hpp"
 
-namespace kilnpack {
+namespace fernhollow::cli {
 
 StyledText& StyledText::append(std::string_view plain)
 {
@@ -48,4 +48,4 @@ std::string rendered(const StyledText& text, bool colour)
     return out.append(plain.substr(done));
 }
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace kilnpack::platform {
+namespace fernhollow::cli::platform {
 
 std::error_code open_for_reading(const std::filesystem::path& path)
 {
@@ -50,4 +50,4 @@ bool terminals_set_no_term()
     return false;
 }
 
-}  // namespace kilnpack::platform
+}  // namespace fernhollow::cli::platform

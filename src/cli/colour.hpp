@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace kilnpack {
+namespace fernhollow::cli {
 
 // The variables' names, written here and nowhere else: the rule reads them, the manual describes them,
 // and the tests that run kilnpack clear them from its environment.
@@ -50,4 +50,4 @@ struct EnvironmentVariable {
 };
 std::span<const EnvironmentVariable> colour_variables();
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace kilnpack {
+namespace fernhollow::cli {
 namespace {
 
 // Edits (insert, delete, substitute, swap neighbours) that turn a into b.
@@ -71,4 +71,4 @@ std::optional<std::string_view> closest_match(std::string_view given, std::span<
     return only_extension(given, candidates);
 }
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

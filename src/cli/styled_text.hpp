@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kilnpack {
+namespace fernhollow::cli {
 
 enum class TextStyle : std::uint8_t {
     ErrorLabel,    // "error:"
@@ -45,4 +45,4 @@ std::string rendered(const StyledText& text, bool colour);
 std::string_view sgr_start(TextStyle style);
 inline constexpr std::string_view sgr_reset = "\x1b[0m";
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-namespace kilnpack {
+namespace fernhollow::cli {
 namespace {
 
 std::optional<std::string> variable(std::string_view name)
@@ -54,4 +54,4 @@ std::span<const EnvironmentVariable> colour_variables()
     return variables;
 }
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

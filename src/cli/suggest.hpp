@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace kilnpack {
+namespace fernhollow::cli {
 
 // The candidate closest to `given`, when one is close enough to be a plausible typo: it differs only
 // in case, or by at most one edit (two for names longer than three characters), a swap of neighbours
@@ -13,4 +13,4 @@ namespace kilnpack {
 // begins, ignoring case, since people type the start of a name ("--prof" for "--profile").
 std::optional<std::string_view> closest_match(std::string_view given, std::span<const std::string_view> candidates);
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

@@ -55,7 +55,7 @@ TEST_CASE("platform::write: a stream that fails without a reason is a failure, w
     {
         const StandardOutputSwap swap{silent};
         errno = ENOTTY;  // left by an earlier call, as the C library's own isatty check leaves it
-        error = kilnpack::platform::write(kilnpack::platform::Stream::Output, "text\n");
+        error = fernhollow::cli::platform::write(fernhollow::cli::platform::Stream::Output, "text\n");
     }
     std::ignore = std::fclose(silent);
     CHECK(error);
