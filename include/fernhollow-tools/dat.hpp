@@ -118,6 +118,9 @@ public:
     std::expected<std::vector<std::byte>, DatError> read(std::uint32_t id) const;
     // The contents of an entry that for_each_entry or find gave, without looking it up again.
     std::expected<std::vector<std::byte>, DatError> read(const DatEntry& entry) const;
+    // The length a file's contents have: its stored size, or for a compressed file the length its stored
+    // bytes claim, read without inflating them (read() checks the claim).
+    std::expected<std::uint64_t, DatError> contents_size(const DatEntry& entry) const;
     // Every entry in ascending id order; stops at the first fault and returns it. The walk's memory does
     // not grow with the number of entries.
     std::expected<void, DatError> for_each_entry(const std::function<void(const DatEntry&)>& visit) const;

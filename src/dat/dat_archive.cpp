@@ -11,6 +11,8 @@
 #include "mapped_file.hpp"
 #include "record_reader.hpp"
 
+#include <algorithm>
+#include <array>
 #include <new>
 #include <string>
 #include <system_error>
@@ -113,6 +115,22 @@ std::expected<std::vector<std::byte>, DatError> DatArchive::read(const DatEntry&
         if (!entry.compressed()) return stored;
         return inflate_file(entry, stored, storage_->limits);
     });
+}
+
+std::expected<std::uint64_t, DatError> DatArchive::contents_size(const DatEntry& entry) const
+{
+    if (!entry.compressed()) return entry.size;
+    std::array<std::byte, dat_layout::compressed_length_size> length{};
+    const auto& chains = storage_->chains;
+    const RecordName file{RecordName::Kind::File, entry.id};
+    const auto size = std::min<std::size_t>(entry.size, length.size());
+    if (auto read = chains.read(entry.offset, std::span{length}.first(size), file); !read) {
+        return std::unexpected(read.error());
+    }
+    RecordReader in{std::span{length}.first(size), "file " + hex_id(entry.id)};
+    const auto claimed = in.u32("length");
+    if (!claimed) return std::unexpected(DatError::Corruption{claimed.error().message});
+    return *claimed;
 }
 
 std::expected<void, DatError> DatArchive::for_each_entry(const std::function<void(const DatEntry&)>& visit) const

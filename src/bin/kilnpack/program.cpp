@@ -1,10 +1,10 @@
 #include <fernhollow-tools/kilnpack.hpp>
 
-#include "colour.hpp"
 #include "conversion.hpp"
 #include "escape.hpp"
 #include "input_archives.hpp"
 #include "matching.hpp"
+#include "messages.hpp"
 #include "output_guard.hpp"
 #include "platform.hpp"
 #include "program_story.hpp"
@@ -24,36 +24,13 @@ namespace kilnpack {
 using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
 namespace {
 
-using platform::Stream;
-
 constexpr int failure = code(ExitStatus::Failed);
 constexpr int usage_error = code(ExitStatus::Rejected);
-
-// Text for a person on the stream: in colour where the environment and the stream want it.
-std::error_code write(Stream stream, const StyledText& text)
-{
-    return platform::write(stream, rendered(text, wants_colour(stream)));
-}
-
-StyledText error_line(const StyledText& message)
-{
-    return StyledText{}.append(TextStyle::ErrorLabel, "error:").append(" ").append(message).append("\n");
-}
-
-// Standard error is the last resort: when it fails too, nothing is left to tell it to.
-void tell(const StyledText& text)
-{
-    std::ignore = write(Stream::Error, text);
-}
 
 // Text for standard output. Output that never arrived is a failure, not a success.
 int show(const StyledText& text)
 {
-    const auto error = write(Stream::Output, text);
-    if (!error) return code(ExitStatus::Done);
-    tell(error_line(
-        StyledText{}.append("cannot write to standard output: " + fernhollow::escape_text(error.message()))));
-    return failure;
+    return print(text) ? code(ExitStatus::Done) : failure;
 }
 
 int show_plain(const std::string& text)
@@ -63,7 +40,7 @@ int show_plain(const std::string& text)
 
 int reject(const StyledText& message)
 {
-    tell(error_line(message).append("\nFor more information, try '--help'.\n"));
+    tell(rejection(message));
     return usage_error;
 }
 

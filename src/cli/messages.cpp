@@ -1,0 +1,38 @@
+#include "messages.hpp"
+
+#include "colour.hpp"
+#include "escape.hpp"
+
+#include <tuple>
+
+namespace fernhollow::cli {
+
+std::error_code write(platform::Stream stream, const StyledText& text)
+{
+    return platform::write(stream, rendered(text, wants_colour(stream)));
+}
+
+StyledText error_line(const StyledText& message)
+{
+    return StyledText{}.append(TextStyle::ErrorLabel, "error:").append(" ").append(message).append("\n");
+}
+
+StyledText rejection(const StyledText& message)
+{
+    return error_line(message).append("\nFor more information, try '--help'.\n");
+}
+
+void tell(const StyledText& text)
+{
+    std::ignore = write(platform::Stream::Error, text);
+}
+
+bool print(const StyledText& text)
+{
+    const auto error = write(platform::Stream::Output, text);
+    if (!error) return true;
+    tell(error_line(StyledText{}.append("cannot write to standard output: " + escape_text(error.message()))));
+    return false;
+}
+
+}  // namespace fernhollow::cli
