@@ -22,6 +22,9 @@ enum class Stream { Output, Error };
 // system's reason when the stream did not take all of it (closed, or a full device).
 std::error_code write(Stream stream, std::string_view text);
 
+// Whether a terminal (a console) shows the stream: where a person reads it, not a pipe or a file.
+bool is_terminal(Stream stream);
+
 // Whether file names match whatever the case of their ASCII letters (Windows: A.DAT is a.dat).
 bool file_names_ignore_case();
 

@@ -40,9 +40,14 @@ bool file_names_ignore_case()
     return false;
 }
 
-bool shows_colour(Stream stream)
+bool is_terminal(Stream stream)
 {
     return ::isatty(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+bool shows_colour(Stream stream)
+{
+    return is_terminal(stream);
 }
 
 bool terminals_set_no_term()

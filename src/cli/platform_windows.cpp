@@ -80,6 +80,12 @@ bool file_names_ignore_case()
     return true;
 }
 
+bool is_terminal(Stream stream)
+{
+    DWORD mode = 0;
+    return ::GetConsoleMode(standard_handle(stream), &mode) != 0;  // fails for a pipe or a file
+}
+
 bool shows_colour(Stream stream)
 {
     const HANDLE handle = standard_handle(stream);

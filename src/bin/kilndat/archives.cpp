@@ -1,0 +1,51 @@
+#include "archives.hpp"
+
+#include "escape.hpp"
+#include "messages.hpp"
+#include "path_text.hpp"
+
+namespace kilndat {
+
+using fernhollow::cli::StyledText;
+using fernhollow::cli::TextStyle;
+
+std::string archive_name(const std::string& path)
+{
+    return fernhollow::quoted_text(path);
+}
+
+StyledText archive_fault_subject(const std::string& path)
+{
+    return StyledText{}.append("archive ").append(TextStyle::Offending, archive_name(path));
+}
+
+StyledText archive_fault(const std::string& path, const fernhollow::DatError& error)
+{
+    return archive_fault_subject(path).append(" " + fernhollow::predicate(error));
+}
+
+std::optional<fernhollow::DatArchive> open_archive(const std::string& path)
+{
+    auto archive = fernhollow::DatArchive::open(fernhollow::path_from_utf8(path));
+    if (archive) return std::move(*archive);
+    fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, archive.error())));
+    return std::nullopt;
+}
+
+std::optional<Selection> read_selection(const std::vector<std::string>& texts)
+{
+    auto selection = parse_selection(texts);
+    if (selection) return std::move(*selection);
+    const auto& error = selection.error();
+    auto said = StyledText{}
+                    .append("selection ")
+                    .append(TextStyle::Offending, fernhollow::quoted_text(error.given))
+                    .append(" " + error.reason);
+    if (error.suggestion) {
+        said.append("\n\n  tip: a similar type exists: ").append(TextStyle::Suggestion, *error.suggestion);
+    }
+    fernhollow::cli::tell(fernhollow::cli::rejection(said));
+    return std::nullopt;
+}
+
+}  // namespace kilndat

@@ -1,0 +1,29 @@
+// An archive named on the command line, opened; and what is said when it cannot be, or is damaged.
+#pragma once
+
+#include "selection.hpp"
+#include "styled_text.hpp"
+
+#include <fernhollow-tools/dat.hpp>
+
+#include <optional>
+#include <string>
+
+namespace kilndat {
+
+// `archive "a.dat"`, the name marked as the offending part: the subject of a sentence about the archive.
+fernhollow::cli::StyledText archive_fault_subject(const std::string& path);
+
+// `archive "a.dat" is truncated: ...`, the name marked as the offending part.
+fernhollow::cli::StyledText archive_fault(const std::string& path, const fernhollow::DatError& error);
+
+// The archive, or nullopt once standard error has been told why it cannot be opened.
+std::optional<fernhollow::DatArchive> open_archive(const std::string& path);
+
+// The selection's texts read, or nullopt once standard error has been told which text is none.
+std::optional<Selection> read_selection(const std::vector<std::string>& texts);
+
+// "archive "a.dat"": how the programs name an archive, escaped.
+std::string archive_name(const std::string& path);
+
+}  // namespace kilndat

@@ -1,0 +1,130 @@
+// kilndat info: what each archive is.
+#include "archives.hpp"
+#include "escape.hpp"
+#include "hex.hpp"
+#include "messages.hpp"
+#include "output.hpp"
+#include "path_text.hpp"
+#include "story.hpp"
+#include "subcommands.hpp"
+
+#include <fernhollow-tools/dat_types.hpp>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace kilndat {
+namespace {
+
+constexpr std::string_view en_dash = "\xE2\x80\x93";
+
+std::string runs_text(const std::vector<fernhollow::DatIterationRun>& runs)
+{
+    std::string text;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i > 0) text += i + 1 == runs.size() ? " and " : ", ";
+        text += std::to_string(runs[i].first);
+        if (runs[i].last != runs[i].first) text += std::string{en_dash} + std::to_string(runs[i].last);
+    }
+    return text;
+}
+
+// "iteration 2072, complete" or "iteration 2010: 1–2000 and 2063–2072 applied, 2001–2062 missing", and its
+// place against the last retail iteration of its kind.
+std::string iteration_text(const fernhollow::DatIteration& iteration, fernhollow::DatKind kind)
+{
+    std::string text = "iteration " + std::to_string(iteration.number);
+    if (iteration.complete) {
+        text += ", complete";
+    } else {
+        const auto coverage = fernhollow::coverage_of(iteration);
+        text += ": " + runs_text(coverage.applied) + " applied";
+        if (!coverage.missing.empty()) text += ", " + runs_text(coverage.missing) + " missing";
+    }
+    const auto last = fernhollow::last_retail_iteration(kind);
+    if (!last) return text;
+    if (iteration.number == *last) return text + "; the last retail iteration";
+    if (iteration.number < *last) {
+        return text + "; " + std::to_string(*last - iteration.number) + " behind the last retail iteration, " +
+               std::to_string(*last);
+    }
+    return text + "; past the last retail iteration, " + std::to_string(*last);
+}
+
+std::string build_text(const std::array<std::uint8_t, 16>& id)
+{
+    std::string text;
+    for (const auto byte : id) text += fernhollow::hex_byte(byte);
+    return text;
+}
+
+struct TypeCount {
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+};
+
+bool describe(const std::string& path, Output& out)
+{
+    const auto archive = open_archive(path);
+    if (!archive) return false;
+    const auto& header = archive->header();
+    const auto kind = fernhollow::kind_of(header);
+    std::map<fernhollow::DatFileType, TypeCount> types;
+    std::uint64_t files = 0;
+    const auto walk = archive->for_each_entry([&](const fernhollow::DatEntry& entry) {
+        ++files;
+        auto& count = types[fernhollow::type_of(kind, entry.id)];
+        ++count.files;
+        count.bytes += entry.size;
+    });
+    std::error_code unknown;
+    const auto held = std::filesystem::file_size(fernhollow::path_from_utf8(path), unknown);
+    out << fernhollow::escape_text(path) << "\n"
+        << "  kind: " << fernhollow::kind_name(kind) << " (data set " << std::to_string(header.data_set) << ", subset "
+        << fernhollow::hex(header.subset) << ")\n"
+        << "  block size: " << std::to_string(header.block_size) << "\n"
+        << "  length: " << (unknown ? std::string{"unknown"} : std::to_string(held) + " bytes") << "; its header says "
+        << std::to_string(header.file_size) << "\n"
+        << "  files: " << std::to_string(files) << "\n"
+        << "  free blocks: " << std::to_string(header.free_count) << "\n"
+        << "  build: " << build_text(header.build_id) << "\n";
+    if (!walk) {
+        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, walk.error())));
+        return false;
+    }
+    const auto iteration = archive->iteration();
+    if (iteration) {
+        out << "  " << iteration_text(*iteration, kind) << "\n";
+    } else if (iteration.error() ==
+               fernhollow::DatError{fernhollow::DatError::NotFound{fernhollow::iteration_record_id}}) {
+        out << "  no iteration record\n";
+    } else {
+        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, iteration.error())));
+        return false;
+    }
+    out << "  files by type:\n";
+    for (const auto& [type, count] : types) {
+        out << "    " << padded(std::string{fernhollow::type_name(type)}, 24, false)
+            << padded(std::to_string(count.files), 8, true) << (count.files == 1 ? " file " : " files")
+            << padded(std::to_string(count.bytes), 14, true) << " bytes\n";
+    }
+    return true;
+}
+
+}  // namespace
+
+int run_info(const InfoArgs& args)
+{
+    Output out;
+    bool all_read = true;
+    for (std::size_t i = 0; i < args.archives.size(); ++i) {
+        if (i > 0) out << "\n";
+        all_read = describe(args.archives[i], out) && all_read;
+    }
+    const bool written = out.finish();
+    return code(all_read && written ? ExitStatus::Done : ExitStatus::Failed);
+}
+
+}  // namespace kilndat

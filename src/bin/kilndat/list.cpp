@@ -1,0 +1,104 @@
+// kilndat list: the files of an archive, a line each, in id order.
+#include "archives.hpp"
+#include "escape.hpp"
+#include "hex.hpp"
+#include "messages.hpp"
+#include "output.hpp"
+#include "story.hpp"
+#include "subcommands.hpp"
+
+#include <fernhollow-tools/dat_types.hpp>
+
+#include <algorithm>
+#include <string>
+
+namespace kilndat {
+namespace {
+
+using fernhollow::cli::StyledText;
+
+// The widest type name, so that the columns after it line up.
+const std::size_t type_width = [] {
+    std::size_t widest = 0;
+    for (const auto type : fernhollow::all_types()) widest = std::max(widest, fernhollow::type_name(type).size());
+    return widest;
+}();
+
+struct Totals {
+    std::uint64_t files = 0, stored = 0, inflated = 0;
+};
+
+std::string line(const fernhollow::DatEntry& entry, std::string_view type, std::uint64_t inflated)
+{
+    return fernhollow::hex_id(entry.id) + "  " + padded(std::string{type}, type_width, false) + "  " +
+           padded(std::to_string(entry.size), 10, true) + "  " + padded(std::to_string(inflated), 10, true) + "  " +
+           padded(entry.compressed() ? "compressed" : "-", 10, false) + "  " +
+           padded(std::to_string(entry.iteration), 9, true) + "  " + iso_date(entry.date) + "\n";
+}
+
+std::string json_line(const std::string& path, const fernhollow::DatEntry& entry, std::string_view type,
+                      std::uint64_t inflated)
+{
+    return R"({"archive":)" + json_string(path) + R"(,"id":)" + json_string(fernhollow::hex_id(entry.id)) +
+           R"(,"type":)" + json_string(type) + R"(,"stored":)" + std::to_string(entry.size) + R"(,"inflated":)" +
+           std::to_string(inflated) + R"(,"compressed":)" + (entry.compressed() ? "true" : "false") +
+           R"(,"iteration":)" + std::to_string(entry.iteration) + R"(,"date":)" + json_string(iso_date(entry.date)) +
+           "}\n";
+}
+
+}  // namespace
+
+int run_list(const ListArgs& args)
+{
+    const auto selection = read_selection(args.selection);
+    if (!selection) return code(ExitStatus::Rejected);
+    const auto archive = open_archive(args.archive);
+    if (!archive) return code(ExitStatus::Failed);
+    const auto kind = fernhollow::kind_of(archive->header());
+    Output out;
+    Totals totals;
+    std::optional<fernhollow::DatError> fault;
+    if (!args.ids && !args.json) {
+        out << padded("id", 10, false) << "  " << padded("type", type_width, false) << "  "
+            << padded("stored", 10, true) << "  " << padded("inflated", 10, true) << "  "
+            << padded("compressed", 10, false) << "  " << padded("iteration", 9, true) << "  date\n";
+    }
+    const auto walk = archive->for_each_entry([&](const fernhollow::DatEntry& entry) {
+        if (fault || !selection->selects(kind, entry.id)) return;
+        const auto inflated = archive->contents_size(entry);
+        if (!inflated) {
+            fault = inflated.error();
+            return;
+        }
+        ++totals.files;
+        totals.stored += entry.size;
+        totals.inflated += *inflated;
+        const auto type = fernhollow::type_name(fernhollow::type_of(kind, entry.id));
+        if (args.ids) {
+            out << fernhollow::hex_id(entry.id) << "\n";
+        } else if (args.json) {
+            out << json_line(args.archive, entry, type, *inflated);
+        } else {
+            out << line(entry, type, *inflated);
+        }
+    });
+    if (!walk) fault = walk.error();
+    if (!args.ids && !args.json && !fault) {
+        out << std::to_string(totals.files) << (totals.files == 1 ? " file, " : " files, ")
+            << std::to_string(totals.stored) << " bytes stored, " << std::to_string(totals.inflated)
+            << " bytes inflated\n";
+    }
+    const bool written = out.finish();
+    if (fault) {
+        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(args.archive, *fault)));
+        return code(ExitStatus::Failed);
+    }
+    if (totals.files == 0 && !selection->everything()) {
+        fernhollow::cli::tell(fernhollow::cli::error_line(
+            StyledText{}.append(archive_fault_subject(args.archive)).append(" holds no file the selection names")));
+        return code(ExitStatus::Failed);
+    }
+    return code(written ? ExitStatus::Done : ExitStatus::Failed);
+}
+
+}  // namespace kilndat

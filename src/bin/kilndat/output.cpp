@@ -1,0 +1,102 @@
+#include "output.hpp"
+
+#include "escape.hpp"
+#include "messages.hpp"
+#include "utf8.hpp"
+
+#include <array>
+#include <cstdio>
+
+namespace kilndat {
+namespace {
+
+constexpr std::size_t piece = std::size_t{1} << 16U;
+
+}  // namespace
+
+Output::~Output()
+{
+    flush();
+}
+
+Output& Output::operator<<(std::string_view text)
+{
+    pending_ += text;
+    if (pending_.size() >= piece) flush();
+    return *this;
+}
+
+void Output::flush()
+{
+    if (!failed_ && !pending_.empty()) {
+        if (const auto error = fernhollow::cli::platform::write(fernhollow::cli::platform::Stream::Output, pending_)) {
+            failed_ = true;
+            fernhollow::cli::tell(fernhollow::cli::error_line(fernhollow::cli::StyledText{}.append(
+                "cannot write to standard output: " + fernhollow::escape_text(error.message()))));
+        }
+    }
+    pending_.clear();
+}
+
+bool Output::finish()
+{
+    flush();
+    return !failed_;
+}
+
+std::string padded(std::string text, std::size_t width, bool right)
+{
+    if (text.size() >= width) return text;
+    const std::string fill(width - text.size(), ' ');
+    return right ? fill + text : text + fill;
+}
+
+// Days since 1970-01-01 to a civil date: H. Hinnant's algorithm, exact for every u32 of seconds.
+std::string iso_date(std::uint32_t seconds)
+{
+    const std::int64_t days = seconds / 86400;
+    const std::int64_t in_day = seconds % 86400;
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = z / 146097;
+    const std::int64_t doe = z - (era * 146097);
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - ((365 * yoe) + (yoe / 4) - (yoe / 100));
+    const std::int64_t mp = ((5 * doy) + 2) / 153;
+    const std::int64_t day = doy - (((153 * mp) + 2) / 5) + 1;
+    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year = (yoe + (era * 400)) + (month <= 2 ? 1 : 0);
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",  // NOLINT: fixed format
+                  static_cast<long long>(year), static_cast<long long>(month), static_cast<long long>(day),
+                  static_cast<long long>(in_day / 3600), static_cast<long long>((in_day / 60) % 60),
+                  static_cast<long long>(in_day % 60));
+    return text.data();
+}
+
+std::string json_string(std::string_view text)
+{
+    std::string out = "\"";
+    while (!text.empty()) {
+        const auto decoded = fernhollow::decode_utf8(text);
+        if (!decoded) {
+            out += "\xEF\xBF\xBD";  // U+FFFD
+            text.remove_prefix(1);
+            continue;
+        }
+        const auto c = decoded->value;
+        if (c == U'"' || c == U'\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+            std::array<char, 8> escaped{};
+            std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));  // NOLINT
+            out += escaped.data();
+        } else {
+            out += text.substr(0, decoded->length);
+        }
+        text.remove_prefix(decoded->length);
+    }
+    return out + "\"";
+}
+
+}  // namespace kilndat

@@ -1,0 +1,41 @@
+// Lines for standard output gathered and written a large piece at a time, so that a list of many files is
+// a few system calls; whether all of it arrived.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kilndat {
+
+class Output {
+public:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output();
+
+    Output& operator<<(std::string_view text);
+    // Everything written out; false, once standard error has been told why, when it did not arrive.
+    bool finish();
+
+private:
+    void flush();
+
+    std::string pending_;
+    bool failed_ = false;
+    bool told_ = false;
+};
+
+// The text padded with blanks to `width`, at its left (`right`: aligned right) or its right.
+std::string padded(std::string text, std::size_t width, bool right);
+
+// Seconds since 1970 as a date and time in UTC, ISO 8601: "2014-01-31T12:00:00Z".
+std::string iso_date(std::uint32_t seconds);
+
+// Text as a JSON string, quotes included; bytes that are not UTF-8 become U+FFFD, so that the line is
+// valid UTF-8 whatever a name holds.
+std::string json_string(std::string_view text);
+
+}  // namespace kilndat

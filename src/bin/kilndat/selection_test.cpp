@@ -1,0 +1,77 @@
+#include "selection.hpp"
+
+#include <doctest/doctest.h>
+
+#include <string>
+#include <vector>
+
+using fernhollow::DatFileType;
+using fernhollow::DatKind;
+using kilndat::IdRange;
+using kilndat::Selection;
+
+TEST_CASE("parse_selection: ids, ranges and type names in any case, and nothing at all is everything")
+{
+    struct Row {
+        std::vector<std::string> texts;
+        Selection selection;
+    };
+    const std::vector<Row> table{
+        {{}, {}},
+        {{"0x06001234"}, {{{0x06001234, 0x06001234}}, {}}},
+        {{"0X6001234"}, {{{0x06001234, 0x06001234}}, {}}},
+        {{"0x0"}, {{{0, 0}}, {}}},
+        {{"0xFFFFFFFF"}, {{{0xFFFFFFFF, 0xFFFFFFFF}}, {}}},
+        {{"0x06000000-0x06FFFFFF"}, {{{0x06000000, 0x06FFFFFF}}, {}}},
+        {{"0x5-0x5"}, {{{5, 5}}, {}}},
+        {{"texture", "ENVCELL", "RenderSurface"},
+         {{}, {DatFileType::Texture, DatFileType::EnvCell, DatFileType::Texture}}},
+        {{"Palette", "0x01000001"}, {{{0x01000001, 0x01000001}}, {DatFileType::Palette}}},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.texts.size());
+        const auto parsed = kilndat::parse_selection(row.texts);
+        REQUIRE(parsed);
+        CHECK(*parsed == row.selection);
+    }
+}
+
+TEST_CASE("parse_selection: what is no id, range or type is refused, with the type that may have been meant")
+{
+    struct Row {
+        std::string text;
+        std::string reason;
+        std::optional<std::string> suggestion;
+    };
+    const std::vector<Row> table{
+        {"0x", "is no id (0x and up to 8 hexadecimal digits) or range of ids", std::nullopt},
+        {"0x123456789", "is no id (0x and up to 8 hexadecimal digits) or range of ids", std::nullopt},
+        {"0x12g4", "is no id (0x and up to 8 hexadecimal digits) or range of ids", std::nullopt},
+        {"0x1-", "is no id (0x and up to 8 hexadecimal digits) or range of ids", std::nullopt},
+        {"0x1-0x2-0x3", "is no id (0x and up to 8 hexadecimal digits) or range of ids", std::nullopt},
+        {"0x6-0x5", "ends below where it begins", std::nullopt},
+        {"Textur", "is no type of file", "Texture"},
+        {"Textures", "is no type of file", "Texture"},
+        {"gfx", "is no type of file", "GfxObj"},
+        {"", "is no type of file", std::nullopt},
+        {"1234", "is no type of file", std::nullopt},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.text);
+        const auto parsed = kilndat::parse_selection(std::vector<std::string>{"Texture", row.text});
+        REQUIRE_FALSE(parsed);
+        CHECK(parsed.error() == kilndat::SelectionError{row.text, row.reason, row.suggestion});
+    }
+}
+
+TEST_CASE("Selection::selects: an id in any range, or of any type named in its archive's kind")
+{
+    const Selection selection{{{0x01000001, 0x01000003}}, {DatFileType::Texture, DatFileType::EnvCell}};
+    CHECK(selection.selects(DatKind::Portal, 0x01000002));
+    CHECK_FALSE(selection.selects(DatKind::Portal, 0x01000004));
+    CHECK(selection.selects(DatKind::Portal, 0x06000001));
+    CHECK(selection.selects(DatKind::HighRes, 0x07FFFFFF));
+    CHECK_FALSE(selection.selects(DatKind::Cell, 0x06000001));  // a cell archive's 0x06000001 is no texture
+    CHECK(selection.selects(DatKind::Cell, 0xA9B40100));
+    CHECK(Selection{}.selects(DatKind::Unknown, 0x12345678));
+}

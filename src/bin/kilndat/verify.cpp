@@ -1,0 +1,103 @@
+// kilndat verify: every fault of each archive, and a line of what was found.
+#include "archives.hpp"
+#include "escape.hpp"
+#include "messages.hpp"
+#include "output.hpp"
+#include "platform.hpp"
+#include "story.hpp"
+#include "subcommands.hpp"
+
+#include <fernhollow-tools/dat_verify.hpp>
+
+#include <chrono>
+#include <string>
+#include <tuple>
+
+namespace kilndat {
+namespace {
+
+using fernhollow::cli::platform::Stream;
+
+// The line on a terminal that says how far a verification has got, drawn over itself and gone when done.
+class ProgressLine {
+public:
+    ProgressLine(std::string name, bool shown) : name_(std::move(name)), shown_(shown) {}
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() { clear(); }
+
+    void draw(const fernhollow::DatVerifyProgress& progress)
+    {
+        if (!shown_) return;
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        constexpr double mb = 1e6;
+        const auto rate = seconds > 0 ? static_cast<double>(progress.bytes_done) / mb / seconds : 0.0;
+        std::string text = name_ + ": " + std::to_string(progress.files_done) + " files, " +
+                           std::to_string(progress.bytes_done / 1'000'000) + " MB, " +
+                           std::to_string(static_cast<std::uint64_t>(rate)) + " MB/s";
+        const auto width = text.size();
+        if (text.size() < drawn_) text += std::string(drawn_ - text.size(), ' ');
+        drawn_ = width;
+        std::ignore = fernhollow::cli::platform::write(Stream::Error, "\r" + text);
+    }
+
+    void clear()
+    {
+        if (!shown_ || drawn_ == 0) return;
+        std::ignore = fernhollow::cli::platform::write(Stream::Error, "\r" + std::string(drawn_, ' ') + "\r");
+        drawn_ = 0;
+    }
+
+private:
+    std::string name_;
+    bool shown_;
+    std::size_t drawn_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+std::string plural(std::uint64_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string{count == 1 ? one : many};
+}
+
+// Whether the archive is sound; its faults and its summary written out.
+bool verify_one(const std::string& path, const VerifyArgs& args, Output& out)
+{
+    const auto archive = open_archive(path);
+    if (!archive) return false;
+    const auto name = fernhollow::escape_text(path);
+    ProgressLine progress{name, !args.quiet && fernhollow::cli::platform::is_terminal(Stream::Error)};
+    const auto verification = fernhollow::verify(
+        *archive, {.threads = args.jobs,
+                   .progress = [&progress](const fernhollow::DatVerifyProgress& done) { progress.draw(done); }});
+    progress.clear();
+    if (!verification) {
+        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, verification.error())));
+        return false;
+    }
+    for (const auto& fault : verification->faults) {
+        out << name << (fault.kind == fernhollow::DatFaultKind::Damage ? ": damaged: " : ": warning: ")
+            << fernhollow::escape_text(fault.what) << "\n";
+    }
+    out << name << ": " << plural(verification->files, "file", "files") << " read, "
+        << std::to_string(verification->damage) << " damaged, "
+        << plural(verification->warnings, "warning", "warnings");
+    if (verification->faults_not_kept > 0) {
+        out << " (" << plural(verification->faults_not_kept, "fault", "faults") << " not shown)";
+    }
+    out << "\n";
+    return verification->sound();
+}
+
+}  // namespace
+
+int run_verify(const VerifyArgs& args)
+{
+    Output out;
+    bool sound = true;
+    for (const auto& path : args.archives) sound = verify_one(path, args, out) && sound;
+    const bool written = out.finish();
+    return code(sound && written ? ExitStatus::Done : ExitStatus::Failed);
+}
+
+}  // namespace kilndat

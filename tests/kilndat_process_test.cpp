@@ -1,0 +1,313 @@
+// The kilndat program as people run it: each subcommand's output and exit statuses, on archives of the
+// tests' writer.
+#include <fernhollow-tools/dat_types.hpp>
+
+#include "dat_writer.hpp"
+#include "file_contents.hpp"
+#include "path_text.hpp"
+#include "run_process.hpp"
+#include "scratch_folder.hpp"
+#include "version.hpp"
+
+#include <doctest/doctest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fernhollow::tests::EntryField;
+using fernhollow::tests::WrittenArchive;
+using kilnpack::tests::file_contents;
+using kilnpack::tests::ProcessResult;
+using kilnpack::tests::run_process;
+using kilnpack::tests::ScratchFolder;
+using kilnpack::tests::StandardOutput;
+using Argv = std::vector<std::string>;
+
+namespace {
+
+constexpr int done = 0;
+constexpr int failed = 1;
+constexpr int refused = 2;
+
+ProcessResult kilndat(const Argv& args, StandardOutput output = StandardOutput::Captured)
+{
+    return run_process(KILNDAT_EXECUTABLE, args, output);
+}
+
+bool holds(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+void check_rejected(const ProcessResult& result, std::string_view reason)
+{
+    CAPTURE(result.err);
+    CHECK(result.exit_status == refused);
+    CHECK(result.out.empty());
+    CHECK(result.err.starts_with("error: "));
+    CHECK(holds(result.err, reason));
+    CHECK(result.err.ends_with("\n\nFor more information, try '--help'.\n"));
+}
+
+std::size_t lines_in(std::string_view text)
+{
+    return static_cast<std::size_t>(std::ranges::count(text, '\n'));
+}
+
+std::string hex_id(std::uint32_t id)
+{
+    std::array<char, 16> text{};
+    std::snprintf(text.data(), text.size(), "0x%08X", id);  // NOLINT: a fixed format
+    return text.data();
+}
+
+// Where extract puts a file of a portal archive: a folder named for its type.
+std::string type_folder(std::uint32_t id)
+{
+    return std::string{fernhollow::type_name(fernhollow::type_of(fernhollow::DatKind::Portal, id))};
+}
+
+// The small archive of the tests, at a block size, with its files' places.
+WrittenArchive small_archive(std::uint32_t block_size = 1024)
+{
+    auto spec = fernhollow::tests::small_archive_spec(block_size);
+    spec.scatter_seed = 2;
+    spec.free_blocks = 2;
+    return fernhollow::tests::write_dat(spec);
+}
+
+}  // namespace
+
+TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 with the pointer to the help")
+{
+    const auto help = kilndat({"--help"});
+    CHECK(help.exit_status == done);
+    for (const auto* part : {"Usage: kilndat <COMMAND>", "info", "list", "verify", "compare", "extract", "Exit status"})
+        CHECK(holds(help.out, part));
+    CHECK(kilndat({"--version"}).out == "fernhollow-tools " + std::string{kilnpack::version} + "\n");
+    for (const auto* command : {"info", "list", "verify", "compare", "extract"}) {
+        CAPTURE(command);
+        const auto sub = kilndat({command, "--help"});
+        CHECK(sub.exit_status == done);
+        CHECK(holds(sub.out, "Usage: kilndat " + std::string{command} + " [OPTIONS]"));
+        CHECK(sub.err.empty());
+    }
+    const ScratchFolder scratch;
+    scratch.file("a.dat", small_archive().bytes);
+    check_rejected(kilndat({}), "kilndat needs a command: info, list, verify, compare or extract");
+    check_rejected(kilndat({"inspect", "a.dat"}), R"("inspect" is no command of kilndat)");
+    check_rejected(kilndat({"verfy", "a.dat"}), "tip: a similar command exists: verify");
+    check_rejected(kilndat({"info"}), "ARCHIVE");
+    check_rejected(kilndat({"verify", "--jobs", "0", "a.dat"}), "jobs");
+    check_rejected(kilndat({"list", "a.dat", "--colour"}), "--colour");
+    check_rejected(kilndat({"list", "a.dat", "Textur"}), "tip: a similar type exists: Texture");
+    check_rejected(kilndat({"list", "a.dat", "0x06-0x05"}), "ends below where it begins");
+    check_rejected(kilndat({"list", "a.dat", "0x123456789"}), "is no id");
+    check_rejected(kilndat({"extract", "a.dat"}), "--to DIR");
+    check_rejected(kilndat({"extract", "a.dat", "--to", "x", "--stdout"}), "--to");
+}
+
+TEST_CASE("kilndat info: each archive's kind, sizes, iteration against the last retail one, and files by type")
+{
+    const ScratchFolder scratch;
+    scratch.file("portal.dat", fernhollow::tests::portal_sample());
+    scratch.file("cell.dat", fernhollow::tests::cell_sample());
+    const fernhollow::tests::DatArchiveSpec patched{.data_set = 3,
+                                                    .subset = 1,
+                                                    .files = {{0x21000001, "local"}},
+                                                    .iteration = fernhollow::tests::IterationSpec{980, false}};
+    scratch.file("local.dat", write_dat(patched).bytes);
+    scratch.file("notes.txt", "not an archive");
+
+    const auto shown = kilndat({"info", "portal.dat", "cell.dat", "local.dat"});
+    CAPTURE(shown.err);
+    CHECK(shown.exit_status == done);
+    const std::string dash = "\xE2\x80\x93";  // an en dash, as UTF-8
+    const std::vector<std::string> parts{"portal.dat\n  kind: portal",
+                                         "  block size: 1024\n",
+                                         "  iteration 2072, complete; the last retail iteration\n",
+                                         "cell.dat\n  kind: cell",
+                                         "  block size: 256\n",
+                                         "  iteration 982, complete; the last retail iteration\n",
+                                         "  iteration 980: 1" + dash + "977 and 981" + dash + "983 applied, 978" +
+                                             dash + "980 missing; 14 behind the last retail iteration, 994\n",
+                                         "    UiLayout                       1 file              5 bytes\n"};
+    for (const auto& part : parts) {
+        CAPTURE(part);
+        CHECK(holds(shown.out, part));
+    }
+    const auto not_one = kilndat({"info", "notes.txt", "portal.dat"});
+    CHECK(not_one.exit_status == failed);
+    CHECK(holds(not_one.err, R"(error: archive "notes.txt" is not a DAT archive)"));
+    CHECK(holds(not_one.out, "portal.dat\n  kind: portal"));  // the others still described
+}
+
+TEST_CASE("kilndat list: a line per file in id order with totals, ids alone, JSON Lines, and selections")
+{
+    const ScratchFolder scratch;
+    const auto written = small_archive();
+    scratch.file("a.dat", written.bytes);
+    const auto all = kilndat({"list", "a.dat"});
+    CHECK(all.exit_status == done);
+    CHECK(lines_in(all.out) == written.files.size() + 2);  // a heading and the totals
+    CHECK(holds(all.out, "0x04000001  Palette                        "));
+    CHECK(holds(all.out, "compressed"));
+    CHECK(holds(all.out, std::to_string(written.files.size()) + " files, "));
+
+    const auto ids = kilndat({"list", "a.dat", "--ids"});
+    std::string expected;
+    for (const auto& file : written.files) expected += hex_id(file.id) + "\n";
+    CHECK(ids.out == expected);
+
+    const auto json = kilndat({"list", "a.dat", "--json", "0x04000001"});
+    CHECK(json.out == R"({"archive":"a.dat","id":"0x04000001","type":"Palette","stored":)" +
+                          std::to_string(written.file(0x04000001).size) +
+                          R"(,"inflated":3000,"compressed":true,"iteration":1,"date":"2020-07-04T04:19:45Z"})" + "\n");
+    REQUIRE(written.file(0x04000001).date == 1593836385);  // the writer's date for it, 2020-07-04T04:19:45Z
+
+    struct Row {
+        Argv selection;
+        std::vector<std::uint32_t> ids;
+    };
+    const std::vector<Row> table{
+        {{"0x06000001"}, {0x06000001}},
+        {{"0x01000000-0x01000003"}, {0x01000001, 0x01000002, 0x01000003}},
+        {{"palette", "STRING"}, {0x04000001, 0x04000002, 0x31000001}},
+        {{"Unknown", "0xFFFF0001"}, {0x0E000001, 0x0E000005, 0x0E000006, 0xFFFF0001, 0xFFFFFFFE}},
+    };
+    for (const auto& row : table) {
+        Argv args{"list", "a.dat", "--ids"};
+        args.insert(args.end(), row.selection.begin(), row.selection.end());
+        std::string wanted;
+        for (const auto id : row.ids) wanted += hex_id(id) + "\n";
+        CAPTURE(row.selection.front());
+        CHECK(kilndat(args).out == wanted);
+    }
+    const auto none = kilndat({"list", "a.dat", "0x7F000000"});
+    CHECK(none.exit_status == failed);
+    CHECK(holds(none.err, R"(archive "a.dat" holds no file the selection names)"));
+}
+
+TEST_CASE(
+    "kilndat verify: sound archives exit 0, damaged ones 1 with a line per fault, never a progress line into a pipe")
+{
+    const ScratchFolder scratch;
+    const auto sound = small_archive(256);
+    scratch.file("sound.dat", sound.bytes);
+    auto damaged = sound;
+    const auto end = static_cast<std::uint32_t>(damaged.bytes.size());
+    damaged.put_u32(damaged.file(fernhollow::tests::small_archive::long_file).blocks.at(1), end);
+    damaged.put_u32(damaged.file(fernhollow::tests::small_archive::compressed_file).blocks.at(0) + 10, 0xDEADBEEF);
+    scratch.file("damaged.dat", damaged.bytes);
+    scratch.file("notes.txt", "text");
+
+    const auto fine = kilndat({"verify", "sound.dat", "--jobs", "2"});
+    CHECK(fine.exit_status == done);
+    CHECK(fine.out == "sound.dat: " + std::to_string(sound.files.size()) + " files read, 0 damaged, 0 warnings\n");
+    CHECK(fine.err.empty());
+
+    const auto bad = kilndat({"verify", "damaged.dat", "sound.dat", "notes.txt"});
+    CAPTURE(bad.out);
+    CHECK(bad.exit_status == failed);
+    CHECK(holds(bad.out, "damaged.dat: damaged: file 0x02000001's chain leads from the block at"));
+    CHECK(holds(bad.out, "damaged.dat: damaged: file 0x04000001 cannot be inflated to the length it claims\n"));
+    CHECK(holds(bad.out, "damaged.dat: warning: "));
+    CHECK(holds(bad.out, "damaged.dat: " + std::to_string(sound.files.size()) + " files read, 2 damaged, 1 warning\n"));
+    CHECK(holds(bad.out, "sound.dat: "));
+    CHECK(bad.err == "error: archive \"notes.txt\" is not a DAT archive: no archive signature at offset 0x140\n");
+}
+
+TEST_CASE("kilndat compare: the same files exit 0, differences 1 with a line each, archives that cannot be compared 2")
+{
+    const ScratchFolder scratch;
+    const fernhollow::tests::DatArchiveSpec old_spec{
+        .files = {{0x01000001, "same"}, {0x01000002, "gone"}, {0x06000001, "before"}}};
+    auto new_spec = old_spec;
+    new_spec.scatter_seed = 3;
+    new_spec.files = {{0x01000001, "same"}, {0x06000001, "after!"}, {0x31000001, "new"}};
+    scratch.file("old.dat", write_dat(old_spec).bytes);
+    auto copy_spec = old_spec;  // the same files in other blocks
+    copy_spec.scatter_seed = 5;
+    copy_spec.free_blocks = 2;
+    scratch.file("copy.dat", write_dat(copy_spec).bytes);
+    scratch.file("new.dat", write_dat(new_spec).bytes);
+    scratch.file("cell.dat", fernhollow::tests::cell_sample());
+
+    const auto same = kilndat({"compare", "old.dat", "copy.dat"});
+    CHECK(same.exit_status == done);
+    CHECK(same.out == "the same files with the same contents (4 files in OLD, 4 in NEW)\n");
+
+    const auto differ = kilndat({"compare", "old.dat", "new.dat"});
+    CHECK(differ.exit_status == failed);
+    CHECK(differ.out == "- 0x01000002  GfxObj  4 bytes, iteration 1\n"
+                        "~ 0x06000001  Texture  6 -> 6 bytes, iteration 1 -> 1\n"
+                        "+ 0x31000001  String  3 bytes, iteration 1\n"
+                        "GfxObj: 1 only in OLD, 0 only in NEW, 0 changed\n"
+                        "Texture: 0 only in OLD, 0 only in NEW, 1 changed\n"
+                        "String: 0 only in OLD, 1 only in NEW, 0 changed\n"
+                        "3 differences (4 files in OLD, 4 in NEW)\n");
+    const auto json = kilndat({"compare", "old.dat", "new.dat", "--json"});
+    CHECK(lines_in(json.out) == 3);
+    CHECK(json.out.starts_with(R"({"change":"-","id":"0x01000002","type":"GfxObj","old":{"stored":4,)"));
+
+    const auto kinds = kilndat({"compare", "old.dat", "cell.dat"});
+    CHECK(kinds.exit_status == refused);
+    CHECK(holds(kinds.err, "are of different kinds (portal, cell)"));
+    CHECK(kilndat({"compare", "old.dat", "missing.dat"}).exit_status == refused);
+}
+
+TEST_CASE("kilndat extract: files written whole and named by type and id, nothing written over without --force")
+{
+    const ScratchFolder scratch;
+    auto written = small_archive();
+    scratch.file("a.dat", written.bytes);
+    const auto folder = fernhollow::path_from_utf8("caf\u00e9");
+
+    const auto all = kilndat({"extract", "a.dat", "--to", "caf\u00e9"});
+    CAPTURE(all.err);
+    CHECK(all.exit_status == done);
+    CHECK(all.out == std::to_string(written.files.size()) + " files extracted to \"caf\u00e9\"\n");
+    for (const auto& file : written.files) {
+        const auto type = type_folder(file.id);
+        CAPTURE(file.id);
+        CHECK(file_contents(folder / type / (hex_id(file.id) + ".bin")) == file.contents);
+    }
+    const auto listing = scratch.listing();
+    CHECK(std::ranges::none_of(listing, [](const fs::path& p) { return p.filename().string().ends_with(".partial"); }));
+
+    // A file of that name is there already: kept, unless --force.
+    const auto texture = folder / "Texture" / "0x06000001.bin";
+    scratch.file(fernhollow::path_to_utf8(texture), "mine");
+    const auto kept = kilndat({"extract", "a.dat", "Texture", "--to", "caf\u00e9"});
+    CHECK(kept.exit_status == failed);
+    CHECK(holds(kept.err, "exists; --force writes over it"));
+    CHECK(file_contents(texture) == "mine");
+    CHECK(kilndat({"extract", "a.dat", "Texture", "--to", "caf\u00e9", "--force"}).exit_status == done);
+    CHECK(file_contents(texture) == written.file(0x06000001).contents);
+
+    // A damaged file is named and passed over; the rest are extracted.
+    written.put_u32(written.file(fernhollow::tests::small_archive::long_file).blocks.at(1), 0);
+    scratch.file("damaged.dat", written.bytes);
+    const auto partly = kilndat({"extract", "damaged.dat", "GfxObj", "Setup", "--to", "out"});
+    CHECK(partly.exit_status == failed);
+    CHECK(holds(partly.err, "file 0x02000001 of archive \"damaged.dat\" cannot be extracted: the archive is damaged"));
+    CHECK(file_contents(fs::path{"out"} / "GfxObj" / "0x01000004.bin") == written.file(0x01000004).contents);
+    CHECK_FALSE(fs::exists(fs::path{"out"} / "Setup" / "0x02000001.bin"));
+
+    // One file's bytes on standard output, and only one.
+    const auto one = kilndat({"extract", "a.dat", "0x04000001", "--stdout"});
+    CHECK(one.exit_status == done);
+    CHECK(one.out == written.file(0x04000001).contents);
+    check_rejected(kilndat({"extract", "a.dat", "Palette", "--stdout"}), "more than one");
+    if (kilnpack::tests::this_platform.pseudo_terminals) {
+        const auto terminal = kilndat({"extract", "a.dat", "0x04000001", "--stdout"}, StandardOutput::Terminal);
+        CHECK(terminal.exit_status == refused);
+        CHECK(holds(terminal.err, "a terminal does not show"));
+    }
+}
