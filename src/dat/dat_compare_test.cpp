@@ -95,12 +95,12 @@ TEST_CASE("compare: files only in one, files changed, and entries that differ on
                             .node_capacity = 2};
     auto new_spec = old_spec;
     new_spec.scatter_seed = 4;
-    new_spec.files = {{0x01000001, "same"},
-                      {0x01000003, "after!"},                      // another size
-                      {0x01000004, std::string(900, 'z'), false},  // the same contents, stored otherwise
-                      {0x01000005, "dated"},
-                      {0x01000006, std::string(699, 'q') + "r"},  // the same size, one byte other
-                      {0x06000001, "new"}};
+    // Changed in place: g++ 12 for Windows misjudges the bounds of strings built and moved in here.
+    new_spec.files.erase(new_spec.files.begin() + 1);  // 0x01000002 gone
+    new_spec.files.at(1).contents = "after!";          // another size
+    new_spec.files.at(2).compressed = false;           // the same contents, stored otherwise
+    new_spec.files.at(4).contents.back() = 'r';        // the same size, one byte other
+    new_spec.files.push_back({0x06000001, "new"});
     auto newer = write_dat(new_spec);
     newer.put_entry(0x01000005, EntryField::Date, 12345);
     const auto result = compared(scratch, write_dat(old_spec).bytes, newer.bytes);
