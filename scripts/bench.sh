@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks, not part of the tests: the front end's own (parsing, help, long input lists); the DAT reader
 # beside the floor of each thing it does, as ratios; then, with hyperfine, the kilnpack process against
-# /bin/true on small archives, and kilnpack over archives the size of the client's beside cat of the same
-# files. Every archive is written by the tests' writer into a scratch folder, removed at the end.
+# /bin/true on small archives, kilnpack over archives the size of the client's beside cat of the same
+# files, and kilndat's verify, compare and extract beside cat and tar of the same bytes. Every archive is written by the tests' writer into a scratch folder, removed at the end.
 # Extra arguments go to both benchmark binaries, e.g. --benchmark_filter=walk
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,3 +39,25 @@ hyperfine -N --warmup 3 --runs 20 --export-json large.json \
   "$build/kilnpack large/client_portal.dat large/client_cell_1.dat out.qpx" \
   "cat large/client_portal.dat large/client_cell_1.dat"
 ratio large.json "median kilnpack / median cat"
+
+echo
+echo "kilndat beside the floor of what it reads and writes (page cache warm; each a ratio of medians):"
+for archive in client_portal client_cell_1; do
+  hyperfine -N --warmup 2 --runs 10 --export-json verify.json \
+    "$build/kilndat verify --quiet large/$archive.dat" "cat large/$archive.dat"
+  ratio verify.json "verify $archive / cat"
+done
+hyperfine -N --warmup 2 --runs 10 --export-json verify1.json \
+  "$build/kilndat verify --quiet --jobs 1 large/client_portal.dat" \
+  "$build/kilndat verify --quiet --jobs 2 large/client_portal.dat"
+ratio verify1.json "verify on 1 thread / on 2"
+hyperfine -N --warmup 1 --runs 10 --export-json compare.json \
+  "$build/kilndat compare large/client_portal.dat large/client_portal_relaid.dat" \
+  "cat large/client_portal.dat large/client_portal_relaid.dat"
+ratio compare.json "compare of two layouts / cat of both"
+"$build/kilndat" extract large/client_portal.dat --to files >/dev/null
+tar -cf files.tar -C files .
+hyperfine --warmup 1 --runs 5 --export-json extract.json \
+  --prepare 'rm -rf extracted tarred && mkdir tarred' \
+  "$build/kilndat extract large/client_portal.dat --to extracted" "tar -xf files.tar -C tarred"
+ratio extract.json "extract / tar -x"

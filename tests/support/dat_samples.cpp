@@ -4,7 +4,8 @@
 // target: both block sizes, trees of one level and several, compressed, empty and multi-block files,
 // scattered chains and free blocks, each small so that the fuzzer's mutations stay fast. With --large,
 // archives the size of the last retail client's, for the benchmarks: client_portal.dat (79,694 files,
-// about 0.9 GB) and client_cell_1.dat (805,348 files in blocks of 256, scattered).
+// about 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered), and
+// client_portal_relaid.dat (the portal archive's files in other blocks).
 #include "dat_writer.hpp"
 
 #include <cstdint>
@@ -81,11 +82,22 @@ Samples fuzz_seeds()
     return seeds;
 }
 
+// The portal-sized archive's files again, in other blocks and another tree: a copy as another writer
+// would lay it out, for comparison.
+std::string relaid_portal()
+{
+    auto spec = fernhollow::tests::portal_sized_spec();
+    spec.scatter_seed = 17;
+    spec.node_capacity = 61;
+    return fernhollow::tests::write_dat(spec).bytes;
+}
+
 Samples large_samples()
 {
     return {
         {"client_portal.dat", fernhollow::tests::write_dat(fernhollow::tests::portal_sized_spec()).bytes},
         {"client_cell_1.dat", fernhollow::tests::write_dat(fernhollow::tests::cell_sized_spec()).bytes},
+        {"client_portal_relaid.dat", relaid_portal()},
     };
 }
 

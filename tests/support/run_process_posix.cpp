@@ -150,7 +150,8 @@ std::vector<std::string> child_environment(const Environment& environment)
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string_view variable{*entry};
         const auto name = variable.substr(0, variable.find('='));
-        if (std::ranges::find(fernhollow::cli::colour_variable::all, name) == fernhollow::cli::colour_variable::all.end()) {
+        if (std::ranges::find(fernhollow::cli::colour_variable::all, name) ==
+            fernhollow::cli::colour_variable::all.end()) {
             variables.emplace_back(variable);
         }
     }
