@@ -349,11 +349,10 @@ private:
     void read_files()
     {
         EntryQueue queue;
-        std::vector<std::jthread> readers;
         const unsigned threads =
             options_.threads != 0 ? options_.threads : std::max(1U, std::thread::hardware_concurrency());
-        readers.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i) readers.emplace_back([this, &queue] { read_batches(queue); });
+        Readers readers{queue};
+        for (unsigned i = 0; i < threads; ++i) readers.start([this, &queue] { read_batches(queue); });
         auto last_report = std::chrono::steady_clock::now();
         EntryQueue::Batch batch;
         TolerantWalk walk{chains_, &log_, [this](std::uint32_t /*node*/, std::uint32_t block) { claim(block); },
@@ -366,15 +365,36 @@ private:
         walk.from(archive_.header.directory_root);
         if (!batch.empty()) queue.push(std::move(batch));
         queue.close();
-        while (done_readers_ < threads) {
+        for (bool all_done = false; !all_done;) {
             std::unique_lock lock{done_mutex_};
-            done_.wait_for(lock, report_interval, [&] { return done_readers_ == threads; });
+            all_done = done_.wait_for(lock, report_interval, [&] { return done_readers_ == threads; });
             lock.unlock();
             report_now_and_then(last_report);
         }
-        readers.clear();
         if (options_.progress) options_.progress({files_done_, bytes_done_});
     }
+
+    // The threads that read files, and, however read_files() ends, the queue closed and each thread joined.
+    class Readers {
+    public:
+        explicit Readers(EntryQueue& queue) : queue_(queue) {}
+        Readers(const Readers&) = delete;
+        Readers& operator=(const Readers&) = delete;
+        ~Readers()
+        {
+            queue_.close();
+            for (auto& thread : threads_) thread.join();
+        }
+        template <typename Read>
+        void start(Read read)
+        {
+            threads_.emplace_back(std::move(read));
+        }
+
+    private:
+        EntryQueue& queue_;
+        std::vector<std::thread> threads_;
+    };
 
     static constexpr auto report_interval = std::chrono::milliseconds{100};
 
