@@ -2,10 +2,13 @@
 # kilnpack's man page as groff renders it: the sections people look for, the profile values as a list,
 # each option's default, the three exit statuses, the colour variables, and nothing groff warns about. Then the page of a
 # made-up command whose texts roff would otherwise read as its own syntax: each comes out as written.
-# Usage: man_page_test.sh <kilnpack.1> <oddtool.1>
+# Then kilndat's page: its commands, each with its own arguments and options, the type names a selection
+# takes, what verify checks, and the exit statuses.
+# Usage: man_page_test.sh <kilnpack.1> <oddtool.1> <kilndat.1>
 set -euo pipefail
 page=$1
 odd_page=$2
+kilndat_page=$3
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -68,6 +71,29 @@ for line in ".begins with a dot, as a roff request does." "'begins with a quote;
     "a:b [c] \\d e." "• back\\slash: .dot first." "• a:b: colon: [bracketed] back\\slash." "Default: .dot." \
     "--mode MO:DE" "IN:[1]\\FILE"; do
     grep -qxF -- "$line" <<<"$(sed 's/^ *//' <<<"$odd")" || fail "the made-up page does not show [$line]"
+done
+
+kilndat=$(render "$kilndat_page")
+for section in NAME SYNOPSIS DESCRIPTION COMMANDS OPTIONS 'EXIT STATUS' ENVIRONMENT EXAMPLES; do
+    grep -qx "$section" <<<"$kilndat" || fail "kilndat: no section $section"
+done
+for command in info list verify compare extract; do
+    grep -qE "^       kilndat $command \[OPTIONS\] " <<<"$kilndat" || fail "kilndat: no synopsis of $command"
+    grep -qx "   $command" <<<"$kilndat" || fail "kilndat: $command has no entry"
+done
+grep -qE '^       kilndat list \[OPTIONS\] ARCHIVE \[SELECTION\.\.\.\]$' <<<"$kilndat" ||
+    fail "kilndat: an optional selection is not shown as one"
+extract=$(awk '/^   extract$/ { inside = 1 } /^[A-Z]/ { inside = 0 } inside' <<<"$kilndat")
+for option in '--to DIR' '--stdout' '-f, --force'; do
+    grep -qE "^ +$option( |\$)" <<<"$extract" || fail "kilndat: extract's entry lacks $option"
+done
+flowing_kilndat=$(tr -s ' \n' ' ' <<<"$kilndat")
+for phrase in 'Possible values: Unknown, Iteration, GfxObj,' 'LandblockInfo, EnvCell.' 'no block claimed twice' \
+    'never into a pipe or a file' 'kilndat extract client_portal.dat Texture --to textures'; do
+    grep -qF -- "$phrase" <<<"$flowing_kilndat" || fail "kilndat: the page does not say [$phrase]"
+done
+for status in 0 1 2; do
+    grep -qE "^ +$status +[A-Z]" <<<"$kilndat" || fail "kilndat: exit status $status is not described"
 done
 
 ((failures == 0)) && echo "man page: every check passed"

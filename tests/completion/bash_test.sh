@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# kilnpack's bash completion, loaded by name by bash-completion's loader as an installed script is, then
-# run by bash itself: COMP_WORDS and COMP_CWORD in, COMPREPLY out, as bash hands them over ("=" breaks
-# words). Usage: bash_test.sh <completion script>
+# kilnpack's and kilndat's bash completions, each loaded by name by bash-completion's loader as an installed
+# script is, then run by bash itself: COMP_WORDS and COMP_CWORD in, COMPREPLY out, as bash hands them over
+# ("=" breaks words). Usage: bash_test.sh <folder holding kilnpack.bash and kilndat.bash>
 set -u
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/user/completions" "$scratch/work" && cp "$1" "$scratch/user/completions/kilnpack"
+mkdir -p "$scratch/user/completions" "$scratch/work"
+for program in kilnpack kilndat; do cp "$1/$program.bash" "$scratch/user/completions/$program"; done
 cd "$scratch/work" && touch a.dat b.dat -- -odd.dat && mkdir sub
 export BASH_COMPLETION_USER_DIR=$scratch/user
 # shellcheck source=/dev/null
 source /usr/share/bash-completion/bash_completion
-_completion_loader kilnpack
-[[ $(complete -p kilnpack) == "complete -F _kilnpack kilnpack" ]] || {
-    echo "FAIL: bash-completion did not load the script for kilnpack"
-    exit 1
-}
+for program in kilnpack kilndat; do
+    _completion_loader $program
+    [[ $(complete -p $program) == "complete -F _$program $program" ]] || {
+        echo "FAIL: bash-completion did not load the script for $program"
+        exit 1
+    }
+done
 
 failures=0
 # check <expected replies, sorted, space-separated> <word>...; the last word is the one being completed.
@@ -24,7 +27,7 @@ check() {
     COMP_WORDS=("$@")
     COMP_CWORD=$(($# - 1))
     COMPREPLY=()
-    _kilnpack
+    "_$1"
     got=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' ')
     if [[ $got != "$expected" ]]; then
         echo "FAIL: ${*@Q}: expected [$expected], got [$got]"
@@ -51,6 +54,28 @@ check '-odd.dat a.dat b.dat sub' kilnpack eor/portal = ''
 check 'a.dat' kilnpack eor/portal = a
 check '-odd.dat' kilnpack a.dat -- -
 check '--profile' kilnpack --profile micro a.dat --pro
+
+# kilndat: the command first, then each command's options, the values of its options, and its arguments by
+# their place: archives are files, a selection is type names.
+check 'compare extract info list verify' kilndat ''
+check 'verify' kilndat ver
+check '--help --version -V -h' kilndat -
+check '--help --json -h' kilndat compare -
+check '--force --help --stdout --to -f -h' kilndat extract a.dat -
+check '-odd.dat a.dat b.dat sub' kilndat list ''
+check 'Texture' kilndat list a.dat Tex
+check 'Texture' kilndat extract --to sub a.dat Tex
+check 'Texture' kilndat extract --to = sub a.dat Tex
+check 'sub' kilndat extract a.dat --to ''
+check 'sub' kilndat extract a.dat --to = ''
+check '' kilndat verify --jobs ''
+check '-odd.dat a.dat b.dat sub' kilndat verify -j 2 a.dat ''
+check '-odd.dat a.dat b.dat sub' kilndat compare a.dat ''
+check '' kilndat compare a.dat b.dat ''
+check '' kilndat list --help ''
+check '' kilndat --version ''
+check '-odd.dat' kilndat info -- -
+check 'Texture' kilndat list -- -odd.dat Tex
 
 ((failures == 0)) && echo "bash completion: every case passed"
 ((failures == 0))

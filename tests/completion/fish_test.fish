@@ -1,6 +1,6 @@
-# kilnpack's fish completion, found by name in a completion folder as an installed script is (fish looks
+# kilnpack's and kilndat's fish completions, found by name in a completion folder as an installed script is (fish looks
 # only for commands it can run), and run by fish itself through `complete -C`.
-# Usage: fish --no-config fish_test.fish <folder holding kilnpack.fish> <folder holding kilnpack>
+# Usage: fish --no-config fish_test.fish <folder holding kilnpack.fish and kilndat.fish> <folder holding both programs>
 set -p fish_complete_path (realpath $argv[1])
 set -p PATH (realpath $argv[2])
 set -l scratch (mktemp -d)
@@ -37,6 +37,21 @@ if test "$boot" != "$described"
     echo "FAIL: the boot profile's description: got [$boot]"
     set -g failures (math $failures + 1)
 end
+
+# kilndat: its commands, then each command's options and arguments by their place.
+check 'kilndat ' 'compare extract info list verify'
+check 'kilndat ver' 'verify'
+check 'kilndat -' '--help --version -V -h'
+check 'kilndat compare -' '--help --json -h -odd.dat'
+check 'kilndat extract a.dat --' '--force --help --stdout --to'
+check 'kilndat list ' '-odd.dat a.dat b.dat sub/'
+check 'kilndat list a.dat Tex' 'Texture'
+check 'kilndat extract --to sub a.dat Tex' 'Texture'
+check 'kilndat extract a.dat --to ' 'sub/'
+check 'kilndat verify --jobs ' ''
+check 'kilndat verify -j 2 a.dat ' '-odd.dat a.dat b.dat sub/'
+check 'kilndat list --help ' ''
+check 'kilndat --version ' ''
 
 cd /; and rm -rf $scratch
 test $failures -eq 0; and echo "fish completion: every case passed"

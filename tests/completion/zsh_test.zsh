@@ -1,7 +1,7 @@
-# kilnpack's zsh completion, run by an interactive zsh under zpty: each line is typed with a Tab after
+# kilnpack's and kilndat's zsh completions, run by an interactive zsh under zpty: each line is typed with a Tab after
 # it, and the matches (with what the listing shows for them) are caught on their way to compadd. Then
 # the completion of a made-up command, oddtool, whose texts hold what zsh reads as its own syntax.
-# Usage: zsh -f zsh_test.zsh <folder holding _kilnpack> <folder holding _oddtool>
+# Usage: zsh -f zsh_test.zsh <folder holding _kilnpack and _kilndat> <folder holding _oddtool>
 zmodload zsh/zpty
 local folder=${1:A} odd_folder=${2:A}
 local scratch=$(mktemp -d)
@@ -72,6 +72,23 @@ described() {
 }
 
 described 'kilnpack --profile b' boot "Phase 5.0 obj 8 — bootstrap pack for the browser's manifest-mode resource source. See \`StripperManifest::boot\` for inclusion rules"
+
+# kilndat: its commands (described), then each command's options and arguments by their place.
+check 'kilndat ' 'compare extract info list verify'
+check 'kilndat ver' 'verify'
+described 'kilndat ' verify 'Every fault of each archive: its directory, every file, the free list, every block'
+check 'kilndat compare -' '--help --json -h -odd.dat'
+check 'kilndat extract a.dat --' '--force --help --stdout --to'
+check 'kilndat list ' '-odd.dat a.dat b.dat sub'
+check 'kilndat list a.dat Tex' 'Texture'
+check 'kilndat extract --to sub a.dat Tex' 'Texture'
+check 'kilndat extract --to=sub a.dat Tex' 'Texture'
+check 'kilndat extract a.dat --to ' 'sub'
+check 'kilndat verify --jobs ' ''
+check 'kilndat verify -j 2 a.dat ' '-odd.dat a.dat b.dat sub'
+check 'kilndat compare a.dat b.dat ' '--help --json -h'  # no argument left: zsh offers the options
+check 'kilndat list --help ' ''
+check 'kilndat --version ' ''
 
 # Backslashes, brackets and colons in option names, values and descriptions come out as written.
 check 'oddtool --m' '--mode'

@@ -12,9 +12,9 @@
 
 namespace {
 
-using kilnpack::ArgumentOutline;
+using fernhollow::cli::ArgumentOutline;
 
-kilnpack::CommandOutline odd_outline()
+fernhollow::cli::CommandOutline odd_outline()
 {
     return {
         .about = "Checks that texts come out as written",
@@ -27,7 +27,9 @@ kilnpack::CommandOutline odd_outline()
                                 .default_value = {},
                                 .possible_values = {},
                                 .many_values = true,
-                                .ends_command = false},
+                                .ends_command = false,
+                                .folder = false,
+                                .optional = false},
                 ArgumentOutline{.names = {"--mode"},
                                 .value_name = "MO:DE",
                                 .help = "'begins with a quote; holds a\\b [c] d:e",
@@ -36,21 +38,27 @@ kilnpack::CommandOutline odd_outline()
                                                     {"x[1]", std::nullopt},
                                                     {"back\\slash", ".dot first"}},
                                 .many_values = false,
-                                .ends_command = false},
+                                .ends_command = false,
+                                .folder = false,
+                                .optional = false},
                 ArgumentOutline{.names = {"--level"},
                                 .value_name = "LEVEL",
                                 .help = "a:b [c] \\d e",
                                 .default_value = {},
                                 .possible_values = {},
                                 .many_values = false,
-                                .ends_command = false},
+                                .ends_command = false,
+                                .folder = false,
+                                .optional = false},
                 ArgumentOutline{.names = {"-h", "--help"},
                                 .value_name = {},
                                 .help = "Print help",
                                 .default_value = {},
                                 .possible_values = {},
                                 .many_values = false,
-                                .ends_command = true},
+                                .ends_command = true,
+                                .folder = false,
+                                .optional = false},
             },
     };
 }
@@ -73,7 +81,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path folder{arguments[1]};
     const auto outline = odd_outline();
-    const bool written = write(folder / "oddtool.1", kilnpack::man_page(outline, "oddtool")) &&
-                         write(folder / "_oddtool", kilnpack::zsh_completion(outline, "oddtool"));
+    const bool written = write(folder / "oddtool.1", fernhollow::cli::man_page(outline, "oddtool")) &&
+                         write(folder / "_oddtool", fernhollow::cli::zsh_completion(outline, "oddtool"));
     return written ? 0 : 1;
 }

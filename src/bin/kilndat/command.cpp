@@ -3,12 +3,15 @@
 // it refuses is escaped before it is shown.
 #include "command.hpp"
 
+#include "colour.hpp"
 #include "escape.hpp"
+#include "outline_command.hpp"
 #include "story.hpp"
 #include "suggest.hpp"
 #include "version.hpp"
 
 #include <CLI/CLI.hpp>
+#include <fernhollow-tools/dat_types.hpp>
 
 #include <algorithm>
 #include <array>
@@ -53,7 +56,8 @@ public:
         }
         append_group(help, "Arguments:", app.get_options([](const CLI::Option* o) { return o->get_positional(); }));
         append_group(help, "Options:", app.get_options([](const CLI::Option* o) { return o->nonpositional(); }));
-        if (top) help.append("\n" + std::string{epilogue()});
+        if (top) append_epilogue(help);
+        if (!app.get_footer().empty()) help.append("\n" + app.get_footer() + "\n");
         return help;
     }
 
@@ -68,6 +72,15 @@ private:
             text += " " + (positional->get_required() ? name : "[" + name + "]") + (many ? "..." : "");
         }
         return text;
+    }
+
+    static void append_epilogue(StyledText& help)
+    {
+        help.append("\n").append(TextStyle::Heading, "Exit status:").append("\n");
+        for (const auto& [status, meaning] : exit_statuses) {
+            help.append("  " + std::to_string(code(status)) + "  " + std::string{meaning} + "\n");
+        }
+        help.append("\n" + std::string{progress_rule} + "\n");
     }
 
     static void append_group(StyledText& help, std::string_view heading, const std::vector<const CLI::Option*>& options)
@@ -102,7 +115,7 @@ struct Command {
         auto* list_command =
             app.add_subcommand("list", "One line per file of the archive, in id order, and a line of totals");
         list_command->add_option("ARCHIVE", list.archive, "The archive")->required();
-        list_command->add_option("SELECTION", list.selection, std::string{selection_help});
+        selections[0] = list_command->add_option("SELECTION", list.selection, std::string{selection_help});
         list_command->add_flag("--ids", list.ids, "Only the ids, one a line, for scripts");
         list_command->add_flag("--json", list.json,
                                "One JSON object per file (JSON Lines), the archive's path in each");
@@ -112,9 +125,11 @@ struct Command {
             "verify", "Every fault of each archive: its directory, every file, the free list, every block");
         verify_command->add_option("ARCHIVE", verify.archives, "The archives to verify")->required();
         verify_command->add_flag("-q,--quiet", verify.quiet, "No progress line on a terminal");
-        verify_command->add_option("-j,--jobs", verify.jobs, "Files read side by side [default: one per core]")
+        verify_command
+            ->add_option("-j,--jobs", verify.jobs, "Files read side by side, 1 to 1024 [default: one per core]")
             ->type_name("N")
-            ->check(CLI::Range(1U, 1024U));
+            ->check(CLI::Range(1U, 1024U).description(""));  // the help says the range
+        verify_command->footer(verify_footer());
 
         auto* compare_command = app.add_subcommand("compare", "The files that two archives do not hold alike");
         compare_command->add_option("OLD", compare.old_archive, "The archive compared from")->required();
@@ -124,7 +139,7 @@ struct Command {
         auto* extract_command =
             app.add_subcommand("extract", "The selected files' contents, inflated, as files of their own");
         extract_command->add_option("ARCHIVE", extract.archive, "The archive")->required();
-        extract_command->add_option("SELECTION", extract.selection, std::string{selection_help});
+        selections[1] = extract_command->add_option("SELECTION", extract.selection, std::string{selection_help});
         auto* to =
             extract_command
                 ->add_option("--to", extract.to, "The folder to write DIR/<Type>/<id>.bin into, made when missing")
@@ -133,6 +148,7 @@ struct Command {
             extract_command->add_flag("--stdout", extract.to_stdout,
                                       "The one selected file's bytes on standard output, which may not be a terminal");
         to->excludes(out);
+        extract_to = to;
         extract_command->add_flag("-f,--force", extract.force, "Write over files that exist");
 
         for (auto* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
@@ -145,12 +161,23 @@ struct Command {
     static constexpr std::string_view selection_help = "Ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and "
                                                        "type names (Texture, in any case); none: every file";
 
+    static std::string verify_footer()
+    {
+        std::string footer = "It checks in each archive:";
+        for (const auto check : verify_checks) footer += "\n  - " + std::string{check};
+        return footer;
+    }
+
+    bool selects(const CLI::Option& option) const { return std::ranges::find(selections, &option) != selections.end(); }
+
     CLI::App app{"Inspects, verifies, compares and extracts the client's DAT archives", std::string{program_name}};
     InfoArgs info;
     ListArgs list;
     VerifyArgs verify;
     CompareArgs compare;
     ExtractArgs extract;
+    std::array<const CLI::Option*, 2> selections{};  // list's and extract's
+    const CLI::Option* extract_to = nullptr;
 };
 
 Shown refused(const std::string& why)
@@ -174,7 +201,70 @@ Shown no_command(const std::vector<std::string>& arguments)
     return {Shown::Kind::Rejected, said};
 }
 
+fernhollow::cli::ArgumentOutline argument_outline(const Command& definition, const CLI::App& command,
+                                                  const CLI::Option& option)
+{
+    fernhollow::cli::ArgumentOutline argument{
+        .names = {},
+        .value_name = option.get_items_expected_max() > 0 ? option.get_type_name() : std::string{},
+        .help = option.get_description(),
+        .default_value = option.get_default_str(),
+        .possible_values = {},
+        .many_values = option.get_items_expected_max() > 1,
+        .ends_command = &option == command.get_help_ptr() || &option == command.get_version_ptr(),
+        .folder = &option == definition.extract_to,
+        .optional = option.get_positional() && !option.get_required()};
+    if (option.get_positional()) argument.value_name = option.get_name();
+    if (definition.selects(option)) {
+        for (const auto type : fernhollow::all_types()) argument.possible_values.push_back({type_name(type), {}});
+    }
+    for (const auto& name : option.get_snames()) argument.names.push_back("-" + name);
+    for (const auto& name : option.get_lnames()) argument.names.push_back("--" + name);
+    return argument;
+}
+
 }  // namespace
+
+fernhollow::cli::CommandOutline outline_command()
+{
+    const Command command;
+    fernhollow::cli::CommandOutline outline{
+        .about = command.app.get_description(), .version_line = version_line(), .arguments = {}};
+    for (const auto* option : command.app.get_options()) {
+        outline.arguments.push_back(argument_outline(command, command.app, *option));
+    }
+    for (const auto* sub : command.app.get_subcommands([](const CLI::App*) { return true; })) {
+        fernhollow::cli::CommandOutline described{.about = sub->get_description(), .version_line = {}, .arguments = {}};
+        described.name = sub->get_name();
+        for (const auto* option : sub->get_options()) {
+            described.arguments.push_back(argument_outline(command, *sub, *option));
+            if (command.selects(*option)) described.description.push_back({std::string{selection_rule}});
+        }
+        outline.subcommands.push_back(std::move(described));
+    }
+    outline.description.push_back(
+        {"kilndat reads the client's DAT archives of every kind (portal, cell, high-resolution and local) and "
+         "trusts nothing in them: every offset, size and count is checked against the file before it is used. "
+         "Each error names the archive it concerns."});
+    fernhollow::cli::ParagraphOutline checks{"verify reads each archive whole and reports every fault it finds, "
+                                             "not only the first; it checks:"};
+    for (const auto check : verify_checks) checks.points.emplace_back(check);
+    outline.description.push_back(std::move(checks));
+    outline.description.push_back({std::string{progress_rule}});
+    for (const auto& [status, meaning] : exit_statuses)
+        outline.exit_statuses.push_back({code(status), std::string{meaning}});
+    const auto variables = fernhollow::cli::colour_variables();
+    outline.environment.assign(variables.begin(), variables.end());
+    outline.examples = {
+        {"What an archive holds, and whether it misses iterations:", "kilndat info client_portal.dat"},
+        {"Every fault of two archives, on two threads:", "kilndat verify --jobs 2 client_portal.dat client_cell_1.dat"},
+        {"The textures of an archive, as files of their own:",
+         "kilndat extract client_portal.dat Texture --to textures"},
+        {"What a patch changed:", "kilndat compare old/client_portal.dat new/client_portal.dat"},
+    };
+    outline.options_end_example = "kilndat info -- -old.dat";
+    return outline;
+}
 
 std::expected<Args, Shown> parse_command_line(const std::vector<std::string>& arguments)
 {

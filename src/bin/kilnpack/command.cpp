@@ -16,7 +16,7 @@
 #include "colour.hpp"
 #include "landblock.hpp"
 #include "matching_errors.hpp"
-#include "outline.hpp"
+#include "outline_command.hpp"
 #include "program_story.hpp"
 #include "version.hpp"
 
@@ -378,10 +378,12 @@ std::string render_long_help()
     return command.long_help(command.app.get_name()).text;
 }
 
-CommandOutline outline_command()
+fernhollow::cli::CommandOutline outline_command()
 {
+    using fernhollow::cli::ArgumentOutline;
     const Command command;
-    CommandOutline outline{.about = command.app.get_description(), .version_line = version_line(), .arguments = {}};
+    fernhollow::cli::CommandOutline outline{
+        .about = command.app.get_description(), .version_line = version_line(), .arguments = {}};
     for (const auto* option : command.app.get_options()) {
         ArgumentOutline argument{.names = {},
                                  .value_name = option->get_type_name(),
@@ -390,19 +392,40 @@ CommandOutline outline_command()
                                  .possible_values = command.formatter->possible_values(option),
                                  .many_values = option->get_items_expected_max() > 1,
                                  .ends_command =
-                                     option == command.app.get_help_ptr() || option == command.app.get_version_ptr()};
+                                     option == command.app.get_help_ptr() || option == command.app.get_version_ptr(),
+                                 .folder = false,
+                                 .optional = false};
         for (const auto& name : option->get_snames()) argument.names.push_back("-" + name);
         for (const auto& name : option->get_lnames()) argument.names.push_back("--" + name);
         outline.arguments.push_back(std::move(argument));
     }
-    for (const auto& variable : colour_variables()) {
-        outline.environment.push_back({std::string{variable.name}, std::string{variable.meaning}});
+    const auto variables = fernhollow::cli::colour_variables();
+    outline.environment.assign(variables.begin(), variables.end());
+    outline.description.push_back(
+        {"kilnpack reads the command line of the converter into a conversion request. Every positional argument "
+         "but the last names an input DAT archive, written namespace=path when it needs an explicit namespace; "
+         "the last one is always the QPX archive to write."});
+    fernhollow::cli::ParagraphOutline checks{
+        "It then checks the request, in this order, creating and writing nothing; a check that fails ends it "
+        "with the exit status shown:"};
+    for (const auto& check : request_checks()) {
+        checks.points.push_back(std::string{check.rule} + " (exit status " + std::to_string(code(check.fails_with)) +
+                                ")");
     }
-    for (const auto& check : request_checks())
-        outline.checks.push_back({std::string{check.rule}, code(check.fails_with)});
+    outline.description.push_back(std::move(checks));
+    outline.description.push_back(
+        {"Last, it prints the request, one fact per line, texts in double quotes with escapes, each input with its "
+         "kind, its number of files and its iteration. The conversion itself is done by a separate engine."});
     for (const auto& status : exit_statuses()) {
         outline.exit_statuses.push_back({code(status.status), std::string{status.meaning}});
     }
+    outline.examples = {
+        {"One archive, the default profile:", "kilnpack portal.dat portal.qpx"},
+        {"Two archives under explicit namespaces:",
+         "kilnpack eor/portal=client_portal.dat eor/cell=client_cell_1.dat bundle.qpx"},
+        {"The boot pack for another landblock:", "kilnpack portal.dat boot.qpx --profile boot --boot-landblock 0x7D64"},
+    };
+    outline.options_end_example = "kilnpack -- -old.dat old.qpx";
     return outline;
 }
 

@@ -2,11 +2,12 @@
 
 #include "utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <iomanip>
 #include <sstream>
 
-namespace kilnpack {
+namespace fernhollow::cli {
 namespace {
 
 // Text as roff reads it literally: backslashes and hyphens escaped, characters beyond ASCII named by
@@ -53,7 +54,13 @@ std::string argument_heading(const ArgumentOutline& argument)
 std::string argument_entry(const ArgumentOutline& argument)
 {
     std::string entry = ".TP\n" + argument_heading(argument) + "\n" + roff(argument.help) + ".\n";
-    if (!argument.possible_values.empty()) {
+    const bool described = std::ranges::any_of(
+        argument.possible_values, [](const fernhollow::ProfileValue& value) { return value.description.has_value(); });
+    if (!argument.possible_values.empty() && !described) {  // names alone: a line of them, not a list
+        std::string names;
+        for (const auto& value : argument.possible_values) names += (names.empty() ? "" : ", ") + bold(value.name);
+        entry += ".IP\nPossible values: " + names + ".\n";
+    } else if (!argument.possible_values.empty()) {
         entry += ".RS\n.PP\nPossible values:\n";
         for (const auto& value : argument.possible_values) {
             entry += ".IP \\(bu 2\n" + bold(value.name);
@@ -71,54 +78,72 @@ std::string example(std::string_view what, std::string_view command)
     return ".PP\n" + roff(what) + "\n.PP\n.RS\n.nf\n" + roff(command) + "\n.fi\n.RE\n";
 }
 
+std::string usage(const CommandOutline& command, std::string_view program)
+{
+    std::string line = bold(program);
+    if (!command.name.empty()) line += " " + bold(command.name);
+    line += " [" + italic("OPTIONS") + "]";
+    for (const auto& argument : command.arguments) {
+        if (!argument.positional()) continue;
+        const auto heading = argument_heading(argument) + (argument.many_values ? "..." : "");
+        line += " " + (argument.optional ? "[" + heading + "]" : heading);
+    }
+    return line;
+}
+
+std::string paragraphs(const std::vector<ParagraphOutline>& description)
+{
+    std::string text;
+    for (const auto& paragraph : description) {
+        text += ".PP\n" + roff(paragraph.text) + "\n";
+        for (const auto& point : paragraph.points) text += ".IP \\(bu 2\n" + roff(point) + "\n";
+    }
+    return text;
+}
+
+std::string entries(const CommandOutline& command, bool positional)
+{
+    std::string text;
+    for (const auto& argument : command.arguments) {
+        if (argument.positional() == positional) text += argument_entry(argument);
+    }
+    return text;
+}
+
+// A subcommand: its synopsis, what it does, then its arguments and options, indented under it.
+std::string subcommand_entry(const CommandOutline& command, std::string_view program)
+{
+    return ".SS " + roff(command.name) + "\n" + usage(command, program) + "\n.PP\n" + roff(command.about) + ".\n" +
+           paragraphs(command.description) + ".RS\n" + entries(command, true) + entries(command, false) + ".RE\n";
+}
+
 }  // namespace
 
 std::string man_page(const CommandOutline& outline, std::string_view program)
 {
     std::string upper{program};
     for (auto& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    const auto name = bold(program);
     std::string page = ".TH " + roff(upper) + R"( 1 "" ")" + roff(outline.version_line) + "\" \"User Commands\"\n";
     page += ".nh\n";  // names and paths read wrong when broken at a hyphen
 
     page += ".SH NAME\n" + roff(program) + " \\- " + roff(outline.about) + "\n";
 
-    page += ".SH SYNOPSIS\n" + name + " [" + italic("OPTIONS") + "]";
-    std::string arguments;
-    std::string options;
-    for (const auto& argument : outline.arguments) {
-        if (argument.positional()) {
-            page += " " + argument_heading(argument);
-            arguments += argument_entry(argument);
-        } else {
-            options += argument_entry(argument);
-        }
-    }
-    page += "\n";
+    page += ".SH SYNOPSIS\n";
+    if (outline.subcommands.empty()) page += usage(outline, program) + "\n";
+    for (const auto& command : outline.subcommands) page += ".br\n" + usage(command, program) + "\n";
 
-    page += ".SH DESCRIPTION\n" + name + " " +
-            roff("reads the command line of the converter into a conversion request. Every positional argument "
-                 "but the last names an input DAT archive, written namespace=path when it needs an explicit "
-                 "namespace; the last one is always the QPX archive to write.") +
-            "\n";
-    if (!outline.checks.empty()) {
-        page += ".PP\n" +
-                roff("It then checks the request, in this order, creating and writing nothing; a check that fails "
-                     "ends it with the exit status shown:") +
-                "\n";
-        for (const auto& check : outline.checks) {
-            page += ".IP \\(bu 2\n" + roff(check.rule) + " (exit status " + std::to_string(check.exit_status) + ")\n";
-        }
+    page += ".SH DESCRIPTION\n" + paragraphs(outline.description) + entries(outline, true);
+    if (!outline.subcommands.empty()) {
+        page += ".SH COMMANDS\n";
+        for (const auto& command : outline.subcommands) page += subcommand_entry(command, program);
     }
-    page += ".PP\n" +
-            roff("Last, it prints the request, one fact per line, texts in double quotes with escapes, each input "
-                 "with its kind, its number of files and its iteration. The conversion itself is done by a "
-                 "separate engine.") +
-            "\n" + arguments;
 
-    page += ".SH OPTIONS\n" + options + ".TP\n" + bold("--") + "\n" +
-            roff("Ends the options: every argument after it is a path, even one that begins with -, as in ") +
-            bold(std::string{program} + " -- -old.dat old.qpx") + ".\n";
+    page += ".SH OPTIONS\n" + entries(outline, false);
+    if (!outline.options_end_example.empty()) {
+        page += ".TP\n" + bold("--") + "\n" +
+                roff("Ends the options: every argument after it is a path, even one that begins with -, as in ") +
+                bold(outline.options_end_example) + ".\n";
+    }
 
     if (!outline.exit_statuses.empty()) {
         page += ".SH EXIT STATUS\n";
@@ -134,15 +159,13 @@ std::string man_page(const CommandOutline& outline, std::string_view program)
         }
     }
 
-    page += ".SH EXAMPLES\n" +
-            example("One archive, the default profile:", std::string{program} + " portal.dat portal.qpx") +
-            example("Two archives under explicit namespaces:",
-                    std::string{program} + " eor/portal=client_portal.dat eor/cell=client_cell_1.dat bundle.qpx") +
-            example("The boot pack for another landblock:",
-                    std::string{program} + " portal.dat boot.qpx --profile boot --boot-landblock 0x7D64");
+    if (!outline.examples.empty()) {
+        page += ".SH EXAMPLES\n";
+        for (const auto& [what, command_line] : outline.examples) page += example(what, command_line);
+    }
 
     page += ".SH AUTHOR\nfernhollow contributors\n";
     return page;
 }
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

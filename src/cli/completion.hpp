@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-namespace kilnpack {
+namespace fernhollow::cli {
 
 std::string bash_completion(const CommandOutline& outline, std::string_view program);
 std::string zsh_completion(const CommandOutline& outline, std::string_view program);
 std::string fish_completion(const CommandOutline& outline, std::string_view program);
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace kilnpack {
+namespace fernhollow::cli {
 
 std::string man_page(const CommandOutline& outline, std::string_view program);
 
-}  // namespace kilnpack
+}  // namespace fernhollow::cli

@@ -1,0 +1,10 @@
+// kilndat's command, outlined for its man page and shell completions.
+#pragma once
+
+#include "outline.hpp"
+
+namespace kilndat {
+
+fernhollow::cli::CommandOutline outline_command();
+
+}  // namespace kilndat
