@@ -1,11 +1,11 @@
 # `cmake --install`: two components, which are also the two Debian packages (Package.cmake).
-# - program (kilnpack): the program, its man page and shell completions (Docs.cmake), its README.
+# - program (kilnpack): the programs kilnpack and kilndat, their man pages and shell completions (Docs.cmake), its README.
 # - development (libfernhollow-tools-dev): the headers, included as <fernhollow-tools/options.hpp>, the
 #   static libraries (fernhollow::tools, the DAT reader as fernhollow::dat, and the front end as
 #   fernhollow::kilnpack), the CMake package fernhollow-tools and the pkg-config files fernhollow-tools.pc
 #   and fernhollow-dat.pc.
 # Each has a documentation folder of its own package's name, with the licence as Debian's
-# machine-readable copyright file and the changelog. On Windows the program, its README and LICENSE sit
+# machine-readable copyright file and the changelog. On Windows the programs, the README and LICENSE sit
 # at the top of the install, as a user unpacks them.
 include(CMakePackageConfigHelpers)
 
@@ -26,12 +26,12 @@ function(fernhollow_compressed file out_var)
 endfunction()
 
 if(WIN32)
-  install(TARGETS kilnpack RUNTIME DESTINATION . COMPONENT program)
+  install(TARGETS kilnpack kilndat RUNTIME DESTINATION . COMPONENT program)
   install(FILES README.md LICENSE DESTINATION . COMPONENT program)
   return()
 endif()
 
-install(TARGETS kilnpack RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
+install(TARGETS kilnpack kilndat RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT program)
 
 # The licence as Debian's machine-readable copyright file, its text taken from LICENSE.
 file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)

@@ -1,6 +1,6 @@
 # Packages people install, made by CPack from the install components (Install.cmake): from a Linux
 # build two Debian packages, kilnpack and libfernhollow-tools-dev; from a Windows one a .zip of
-# kilnpack.exe, its README and LICENSE. Binaries are stripped; each package has its SHA-256 beside it.
+# kilnpack.exe and kilndat.exe, the README and LICENSE. Binaries are stripped; each package has its SHA-256 beside it.
 # Two builds of one commit give the same bytes: timestamps come from SOURCE_DATE_EPOCH, which is the
 # last commit's time (CPackProject.cmake.in).
 set(CPACK_PACKAGE_NAME fernhollow-tools)
@@ -36,15 +36,19 @@ else()
 
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME "${FERNHOLLOW_PROGRAM_PACKAGE}")
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)  # Depends: what kilnpack links against, by dpkg-shlibdeps
-  set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "front end of the DAT to QPX archive converter
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_SHLIBDEPS ON)  # Depends: what the programs link against, by dpkg-shlibdeps
+  set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "DAT to QPX converter front end, and a DAT archive inspector
 kilnpack reads a converter command line (the DAT archives of a game client,
 each under an optional namespace, and the QPX archive to write) into a
 conversion request, checks it against the filesystem, reads each input's
 directory as the converter will, and prints the request.
 .
-This package holds the program, its manual page, and its completions for
-bash, zsh and fish.")
+kilndat shows what a DAT archive is and holds, verifies it through (every
+file read, the free list, blocks claimed twice), compares two archives file
+by file, and extracts files.
+.
+This package holds both programs, their manual pages, and their completions
+for bash, zsh and fish.")
 
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME "${FERNHOLLOW_DEVELOPMENT_PACKAGE}")
   set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)

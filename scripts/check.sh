@@ -29,12 +29,14 @@ stage "package: the Debian packages, lintian, hardening-check"
 cmake --workflow --preset package
 bash tests/package/check_deb.sh build/package build/package tests/consumer build/dev/dat_samples
 
-stage "release: the static kilnpack, hardening-check"
+stage "release: the static kilnpack and kilndat, hardening-check"
 cmake --preset release >/dev/null
-cmake --build --preset release --target kilnpack
-bash tests/package/check_hardening.sh build/release/kilnpack build/release
+cmake --build --preset release --target kilnpack kilndat
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
-[[ $(build/release/kilnpack --version) == "fernhollow-tools $version" ]] || { echo "the release kilnpack does not run"; exit 1; }
+for program in kilnpack kilndat; do
+    bash tests/package/check_hardening.sh build/release/$program build/release
+    [[ $(build/release/$program --version) == "fernhollow-tools $version" ]] || { echo "the release $program does not run"; exit 1; }
+done
 
 stage "reproducible: the packages again from a second clone, byte for byte"
 bash tests/package/check_reproducible.sh .

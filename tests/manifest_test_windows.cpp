@@ -1,4 +1,4 @@
-// kilnpack.exe's application manifest, read back out of the program as Windows reads it.
+// kilnpack.exe's and kilndat.exe's application manifests, read back out of the program as Windows reads it.
 #include "utf8.hpp"
 
 #include <doctest/doctest.h>
@@ -27,15 +27,19 @@ std::string manifest_of(const std::string& program)
 
 }  // namespace
 
-TEST_CASE("kilnpack.exe: its manifest asks for long paths, UTF-8 as the code page, and no elevation")
+TEST_CASE("kilnpack.exe and kilndat.exe: each manifest asks for long paths, UTF-8 as the code page, and no elevation")
 {
-    const auto manifest = manifest_of(KILNPACK_EXECUTABLE);
-    CAPTURE(manifest);
-    for (const std::string_view part : {
-             R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)",
-             R"(<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>)",
-             R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
-         }) {
-        CHECK(manifest.find(part) != std::string::npos);
+    for (const std::string program : {KILNPACK_EXECUTABLE, KILNDAT_EXECUTABLE}) {
+        const auto manifest = manifest_of(program);
+        CAPTURE(program);
+        CAPTURE(manifest);
+        for (
+            const std::string_view part : {
+                R"(<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>)",
+                R"(<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>)",
+                R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)",
+            }) {
+            CHECK(manifest.find(part) != std::string::npos);
+        }
     }
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The two Debian packages as a distribution and their users get them: each beside its SHA-256, lintian
-# finding no error and no warning, their control fields, what each holds, kilnpack stripped and hardened;
-# unpacked into a scratch root, kilnpack runs, and consumers build against the -dev package: through its
+# finding no error and no warning, their control fields, what each holds, kilnpack and kilndat stripped and
+# hardened; unpacked into a scratch root, both run (kilndat on an archive), and consumers build against the -dev package: through its
 # CMake package (the tool library's user as C++20, an engine behind the front end, a reader of archives),
 # and through pkg-config (the tool library's user as C++20, the reader as C++23).
 # Usage: check_deb.sh <folder holding the packages> <the build folder that made them> <consumer project>
@@ -38,7 +38,7 @@ field() {
     [[ $got == "$3" ]] || fail "$(basename "$1") $2: expected [$3], got [$got]"
 }
 field "$program" Section utils
-field "$program" Description "front end of the DAT to QPX archive converter"
+field "$program" Description "DAT to QPX converter front end, and a DAT archive inspector"
 field "$dev" Section libdevel
 field "$dev" Description "tool library of the DAT to QPX converter: request, errors, DAT reader"
 for deb in "$program" "$dev"; do
@@ -56,13 +56,18 @@ done
 mkdir -p "$scratch/program" "$scratch/dev" "$scratch/root"
 dpkg-deb -x "$program" "$scratch/program"
 dpkg-deb -x "$dev" "$scratch/dev"
-for file in bin/kilnpack share/man/man1/kilnpack.1.gz share/bash-completion/completions/kilnpack \
-    share/zsh/site-functions/_kilnpack share/fish/vendor_completions.d/kilnpack.fish \
-    share/doc/kilnpack/copyright share/doc/kilnpack/changelog.gz share/doc/kilnpack/README.md; do
+for tool in kilnpack kilndat; do
+    for file in bin/$tool share/man/man1/$tool.1.gz share/bash-completion/completions/$tool \
+        share/zsh/site-functions/_$tool share/fish/vendor_completions.d/$tool.fish; do
+        [[ -f $scratch/program/usr/$file ]] || fail "kilnpack lacks /usr/$file"
+    done
+done
+for file in share/doc/kilnpack/copyright share/doc/kilnpack/changelog.gz share/doc/kilnpack/README.md; do
     [[ -f $scratch/program/usr/$file ]] || fail "kilnpack lacks /usr/$file"
 done
 for file in include/fernhollow-tools/options.hpp include/fernhollow-tools/errors.hpp \
-    include/fernhollow-tools/kilnpack.hpp include/fernhollow-tools/dat.hpp lib/x86_64-linux-gnu/libfernhollow-tools.a \
+    include/fernhollow-tools/kilnpack.hpp include/fernhollow-tools/dat.hpp include/fernhollow-tools/dat_types.hpp \
+    include/fernhollow-tools/dat_verify.hpp include/fernhollow-tools/dat_compare.hpp lib/x86_64-linux-gnu/libfernhollow-tools.a \
     lib/x86_64-linux-gnu/libfernhollow-dat.a lib/x86_64-linux-gnu/libfernhollow-kilnpack.a \
     lib/x86_64-linux-gnu/pkgconfig/fernhollow-tools.pc lib/x86_64-linux-gnu/pkgconfig/fernhollow-dat.pc \
     lib/x86_64-linux-gnu/cmake/fernhollow-tools/fernhollow-tools-config.cmake \
@@ -71,17 +76,21 @@ for file in include/fernhollow-tools/options.hpp include/fernhollow-tools/errors
 done
 [[ ! -e $scratch/program/usr/include && ! -e $scratch/program/usr/lib ]] || fail "kilnpack holds development files"
 [[ ! -e $scratch/dev/usr/bin ]] || fail "libfernhollow-tools-dev holds programs"
-file "$scratch/program/usr/bin/kilnpack" | grep -q ', stripped' || fail "the packaged kilnpack is not stripped"
-bash "$here/check_hardening.sh" "$scratch/program/usr/bin/kilnpack" "$build" >"$scratch/hardening" ||
-    fail "the packaged kilnpack is not hardened: $(cat "$scratch/hardening")"
+for tool in kilnpack kilndat; do
+    file "$scratch/program/usr/bin/$tool" | grep -q ', stripped' || fail "the packaged $tool is not stripped"
+    bash "$here/check_hardening.sh" "$scratch/program/usr/bin/$tool" "$build" >"$scratch/hardening" ||
+        fail "the packaged $tool is not hardened: $(cat "$scratch/hardening")"
+done
 
 # Both unpacked into one root, as installed together.
 dpkg-deb -x "$program" "$scratch/root"
 dpkg-deb -x "$dev" "$scratch/root"
 usr=$scratch/root/usr
 version=$(dpkg-deb -f "$program" Version)
-[[ $("$usr/bin/kilnpack" --version) == "fernhollow-tools $version" ]] ||
-    fail "the packaged kilnpack does not run, or does not say the package's version $version"
+for tool in kilnpack kilndat; do
+    [[ $("$usr/bin/$tool" --version) == "fernhollow-tools $version" ]] ||
+        fail "the packaged $tool does not run, or does not say the package's version $version"
+done
 cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$usr" -DFERNHOLLOW_TOOLS_VERSION="$version" \
     >/dev/null
 cmake --build "$scratch/consumer" >/dev/null
@@ -100,6 +109,8 @@ for reader in "$scratch/consumer/reader" "$scratch/reader-pkg-config"; do
     read=$(cd "$scratch" && "$reader" client_cell_1.dat) || fail "$reader fails on an archive"
     [[ $read == "cell: 9 files, 3421 bytes, iteration 982" ]] || fail "$reader reads: $read"
 done
+verified=$("$usr/bin/kilndat" verify --quiet "$scratch/client_cell_1.dat") || fail "the packaged kilndat finds fault: $verified"
+[[ $verified == *"client_cell_1.dat: 9 files read, 0 damaged, 0 warnings" ]] || fail "the packaged kilndat verify says: $verified"
 
-((failures == 0)) && echo "deb: $(basename "$program") and $(basename "$dev"): lintian-clean, hardened, stripped; kilnpack runs, the consumers build both ways"
+((failures == 0)) && echo "deb: $(basename "$program") and $(basename "$dev"): lintian-clean, hardened, stripped; kilnpack and kilndat run, the consumers build both ways"
 ((failures == 0))

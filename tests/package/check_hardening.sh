@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# kilnpack as hardening-check sees it, and what hardening-check cannot see checked on what this project
-# builds. Usage: check_hardening.sh <kilnpack> <the build folder that made it>
+# A program of this project (kilnpack, kilndat) as hardening-check sees it, and what hardening-check cannot
+# see checked on what this project builds. Usage: check_hardening.sh <program> <the build folder that made it>
 #
 # hardening-check judges a program by the C library functions it imports and by its ELF marks. Three of
 # its verdicts cannot be "yes" here, for reasons outside this project; each is checked another way:
@@ -8,7 +8,7 @@
 #   Debian 12's C library start-up objects (Scrt1.o, crti.o, crtn.o; libc.a for a static program) are
 #   not. Every object of this project must be marked (IBT and SHSTK).
 # - Fortify: the C++ standard library copies through __builtin_memcpy, which _FORTIFY_SOURCE does not
-#   wrap, and kilnpack makes no other fortifiable call, so only unprotected functions can show. Every
+#   wrap, and the programs make no other fortifiable call, so only unprotected functions can show. Every
 #   source of this project must be compiled with _FORTIFY_SOURCE=2 and optimisation.
 # - A static program imports nothing, so its stack protector and PIE do not show: the stack protector is
 #   checked in this project's objects, PIE by the program's ELF type.
@@ -34,12 +34,17 @@ fi
 report=$(hardening-check "${skip[@]}" "$program") || fail "hardening-check finds $program wanting"
 echo "$report"
 
-# This project's objects: the libraries, and kilnpack's entry point gathered into an archive of its own
+# This project's objects: the libraries, and the program's entry point gathered into an archive of its own
 # (hardening-check reads archives, not single objects).
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-find "$build/CMakeFiles/kilnpack.dir" -name '*.o' -exec ar rcs "$scratch/kilnpack-entry.a" {} +
-objects=("$build"/libfernhollow-tools.a "$build"/libfernhollow-kilnpack.a "$scratch/kilnpack-entry.a")
+name=$(basename "$program")
+find "$build/CMakeFiles/$name.dir" -name '*.o' -exec ar rcs "$scratch/entry.a" {} +
+objects=("$build"/libfernhollow-tools.a "$build"/libfernhollow-dat.a "$scratch/entry.a")
+case $name in
+    kilnpack) objects+=("$build"/libfernhollow-kilnpack.a) ;;
+    kilndat) objects+=("$build"/libkilndat_program.a) ;;
+esac
 own=$(hardening-check --nopie --norelro --nobindnow --nofortify "${objects[@]}") || {
     echo "$own"
     fail "this project's objects lack the stack protector or control-flow marks"
