@@ -4,6 +4,7 @@
 
 #include "dat_writer.hpp"
 #include "file_contents.hpp"
+#include "hex.hpp"
 #include "path_text.hpp"
 #include "run_process.hpp"
 #include "scratch_folder.hpp"
@@ -20,6 +21,7 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+using fernhollow::hex_id;
 using fernhollow::tests::EntryField;
 using fernhollow::tests::WrittenArchive;
 using kilnpack::tests::file_contents;
@@ -58,13 +60,6 @@ void check_rejected(const ProcessResult& result, std::string_view reason)
 std::size_t lines_in(std::string_view text)
 {
     return static_cast<std::size_t>(std::ranges::count(text, '\n'));
-}
-
-std::string hex_id(std::uint32_t id)
-{
-    std::array<char, 16> text{};
-    std::snprintf(text.data(), text.size(), "0x%08X", id);  // NOLINT: a fixed format
-    return text.data();
 }
 
 // Where extract puts a file of a portal archive: a folder named for its type.

@@ -29,7 +29,12 @@ void tell(const StyledText& text)
 
 bool print(const StyledText& text)
 {
-    const auto error = write(platform::Stream::Output, text);
+    return put(rendered(text, wants_colour(platform::Stream::Output)));
+}
+
+bool put(std::string_view bytes)
+{
+    const auto error = platform::write(platform::Stream::Output, bytes);
     if (!error) return true;
     tell(error_line(StyledText{}.append("cannot write to standard output: " + escape_text(error.message()))));
     return false;

@@ -5,6 +5,7 @@
 #include "platform.hpp"
 #include "styled_text.hpp"
 
+#include <string_view>
 #include <system_error>
 
 namespace fernhollow::cli {
@@ -23,5 +24,8 @@ void tell(const StyledText& text);
 
 // On standard output; false, once standard error has been told why, when it did not take all of it.
 bool print(const StyledText& text);
+
+// Bytes on standard output as they are, as print() tells a failure.
+bool put(std::string_view bytes);
 
 }  // namespace fernhollow::cli

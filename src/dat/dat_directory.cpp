@@ -122,6 +122,18 @@ std::expected<void, DatError> decode_node(const BlockChains& chains, NodeBytes b
 }
 
 // Named rather than anonymous: the cursor below holds a walk.
+DatError directory_loop(std::uint32_t from, std::uint32_t to)
+{
+    return DatError::Corruption{"the directory node at " + hex(from) + " leads back to the node at " + hex(to) +
+                                ", a loop"};
+}
+
+DatError directory_too_deep(std::uint32_t offset)
+{
+    return DatError::Corruption{"the directory goes more than " + std::to_string(layout::deepest_directory) +
+                                " levels deep at the node at " + hex(offset)};
+}
+
 namespace directory_walk {
 
 // The node at `offset`, read from its chain, decoded and checked.
@@ -131,18 +143,6 @@ std::expected<void, DatError> load_node(const BlockChains& chains, std::uint32_t
     std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
     if (auto read = chains.read(offset, bytes, {RecordName::Kind::Node, offset}); !read) return read;
     return NodeReader{chains, node}.decode(bytes, offset, range, root);
-}
-
-DatError loop(std::uint32_t from, std::uint32_t to)
-{
-    return DatError::Corruption{"the directory node at " + hex(from) + " leads back to the node at " + hex(to) +
-                                ", a loop"};
-}
-
-DatError too_deep(std::uint32_t offset)
-{
-    return DatError::Corruption{"the directory goes more than " + std::to_string(layout::deepest_directory) +
-                                " levels deep at the node at " + hex(offset)};
 }
 
 // A node being walked: its children's records, read side by side as soon as the node was, and the next of
@@ -223,10 +223,10 @@ private:
     // No deeper than the deepest tree allowed, never back to a node above, and its record read whole.
     std::expected<void, DatError> check_child(const Frame& frame, std::size_t child, std::uint32_t offset) const
     {
-        if (depth_ == layout::deepest_directory) return std::unexpected(too_deep(offset));
+        if (depth_ == layout::deepest_directory) return std::unexpected(directory_too_deep(offset));
         const auto above = std::span{path_}.first(depth_);
         if (std::ranges::find(above, offset, [](const auto& level) { return level->node.offset; }) != above.end()) {
-            return std::unexpected(loop(frame.node.offset, offset));
+            return std::unexpected(directory_loop(frame.node.offset, offset));
         }
         if (frame.broken && frame.broken->index == child) return std::unexpected(frame.broken->error);
         return {};
@@ -242,8 +242,6 @@ private:
 }  // namespace directory_walk
 
 using directory_walk::load_node;
-using directory_walk::loop;
-using directory_walk::too_deep;
 using directory_walk::Walk;
 
 std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id)
@@ -254,7 +252,7 @@ std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uin
     std::uint32_t offset = root;
     for (std::size_t depth = 0; depth < layout::deepest_directory; ++depth) {
         if (const auto visited = std::span{path}.first(depth); std::ranges::find(visited, offset) != visited.end()) {
-            return std::unexpected(loop(path.at(depth - 1), offset));
+            return std::unexpected(directory_loop(path.at(depth - 1), offset));
         }
         path.at(depth) = offset;
         if (auto loaded = load_node(chains, offset, range, depth == 0, node); !loaded) {
@@ -269,7 +267,7 @@ std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uin
         if (at != entries.end()) range.below = at->id;
         offset = node.children.at(child);
     }
-    return std::unexpected(too_deep(offset));
+    return std::unexpected(directory_too_deep(offset));
 }
 
 std::expected<void, DatError> walk_directory(const BlockChains& chains, std::uint32_t root,

@@ -44,6 +44,11 @@ enum class EntryChecks { PlaceAndFile, PlaceOnly };
 std::expected<void, DatError> decode_node(const BlockChains& chains, NodeBytes bytes, std::uint32_t offset,
                                           IdBounds range, bool root, EntryChecks checks, DirectoryNode& node);
 
+// The faults of a tree's shape, as a walk names them: a child that leads back to a node above it, and a
+// tree deeper than any archive's.
+DatError directory_loop(std::uint32_t from, std::uint32_t to);
+DatError directory_too_deep(std::uint32_t offset);
+
 // The entry with this id, found from the root down; NotFound when the tree holds none.
 std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id);
 

@@ -203,14 +203,11 @@ private:
         const auto offset = node.children[child];
         const auto above = std::span{path_}.first(depth_);
         if (std::ranges::find(above, offset, [](const Frame& f) { return f.node.offset; }) != above.end()) {
-            fault(node.offset, DatError::Corruption{"the directory node at " + hex(node.offset) +
-                                                    " leads back to the node at " + hex(offset) + ", a loop"});
+            fault(node.offset, directory_loop(node.offset, offset));
             return;
         }
         if (depth_ == layout::deepest_directory) {
-            fault(offset,
-                  DatError::Corruption{"the directory goes more than " + std::to_string(layout::deepest_directory) +
-                                       " levels deep at the node at " + hex(offset)});
+            fault(offset, directory_too_deep(offset));
             return;
         }
         enter(offset,
@@ -305,43 +302,65 @@ private:
         }
     }
 
-    // Followed from the header's first free block: each block on it marked free, none twice. The count and
-    // the last block are the header's to agree with.
-    void check_free_list()
+    // Where following the free list ended: at its end (a zero link), at a link to no block, where `visit`
+    // said to stop, or at a block not marked free; `last` is the last block followed through.
+    struct FreeListEnd {
+        enum class Why { End, NotABlock, Stopped, NotMarkedFree } why;
+        std::uint32_t offset;
+        std::uint32_t last;
+        std::uint64_t count;
+    };
+
+    // The free list from the header's first free block, `visit(offset)` for each block on it until it
+    // returns false; never more steps than there are blocks.
+    template <typename Visit>
+    FreeListEnd follow_free_list(Visit visit) const
     {
-        const auto& header = archive_.header;
+        using Why = FreeListEnd::Why;
         std::uint64_t count = 0;
         std::uint32_t last = 0;
-        for (std::uint32_t offset = header.free_head; offset != 0;) {
-            if (!chains_.starts_block(offset)) {
-                log_.damage(std::nullopt, offset,
-                            "the free list leads " +
-                                (count == 0 ? "from the header" : "from the block at " + hex(last)) + " to " +
-                                hex(offset) + ", which is " + std::string{chains_.block_fault(offset)});
-                return;
-            }
-            if (claims_.claim(offset)) {
-                log_.damage(std::nullopt, offset,
-                            "the free list passes the block at " + hex(offset) + " twice, a loop");
-                return;
-            }
+        for (std::uint32_t offset = archive_.header.free_head; offset != 0;) {
+            if (!chains_.starts_block(offset)) return {Why::NotABlock, offset, last, count};
+            if (!visit(offset) || count > chains_.block_count()) return {Why::Stopped, offset, last, count};
             const auto link = chains_.link_at(offset);
-            if ((link & layout::free_mark) == 0) {
-                log_.damage(std::nullopt, offset,
-                            "the block at " + hex(offset) + " is on the free list but not marked free");
-                return;
-            }
+            if ((link & layout::free_mark) == 0) return {Why::NotMarkedFree, offset, last, count};
             ++count;
             last = offset;
             offset = link & ~layout::free_mark;
         }
-        if (count != header.free_count) {
-            log_.warning(header.free_head, "the header counts " + std::to_string(header.free_count) +
-                                               " free blocks, the free list holds " + std::to_string(count));
+        return {Why::End, 0, last, count};
+    }
+
+    // Each block on the free list marked free, none twice. The count and the last block are the header's
+    // to agree with.
+    void check_free_list()
+    {
+        using Why = FreeListEnd::Why;
+        const auto& header = archive_.header;
+        const auto end = follow_free_list([this](std::uint32_t offset) { return !claims_.claim(offset); });
+        const auto at = hex(end.offset);
+        switch (end.why) {
+        case Why::NotABlock:
+            log_.damage(std::nullopt, end.offset,
+                        "the free list leads " +
+                            (end.count == 0 ? "from the header" : "from the block at " + hex(end.last)) + " to " + at +
+                            ", which is " + std::string{chains_.block_fault(end.offset)});
+            return;
+        case Why::Stopped:
+            log_.damage(std::nullopt, end.offset, "the free list passes the block at " + at + " twice, a loop");
+            return;
+        case Why::NotMarkedFree:
+            log_.damage(std::nullopt, end.offset, "the block at " + at + " is on the free list but not marked free");
+            return;
+        case Why::End: break;
         }
-        if (count > 0 && last != header.free_tail) {
+        if (end.count != header.free_count) {
+            log_.warning(header.free_head, "the header counts " + std::to_string(header.free_count) +
+                                               " free blocks, the free list holds " + std::to_string(end.count));
+        }
+        if (end.count > 0 && end.last != header.free_tail) {
             log_.warning(header.free_tail, "the header gives the last free block as " + hex(header.free_tail) +
-                                               ", the free list ends at " + hex(last));
+                                               ", the free list ends at " + hex(end.last));
         }
     }
 
@@ -468,14 +487,10 @@ private:
                 list.end())
                 list.emplace_back(who, file);
         };
-        std::uint64_t steps = 0;  // a free list that loops is followed no further than there are blocks
-        for (std::uint32_t offset = archive_.header.free_head;
-             offset != 0 && chains_.starts_block(offset) && steps++ <= chains_.block_count();) {
+        std::ignore = follow_free_list([&](std::uint32_t offset) {
             note(offset, "the free list", std::nullopt);
-            const auto link = chains_.link_at(offset);
-            if ((link & layout::free_mark) == 0) break;
-            offset = link & ~layout::free_mark;
-        }
+            return true;
+        });
         TolerantWalk walk{chains_, nullptr,
                           [&](std::uint32_t node, std::uint32_t block) {
                               note(block, "the directory node at " + hex(node), std::nullopt);

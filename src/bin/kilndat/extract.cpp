@@ -151,11 +151,7 @@ int to_output(const fernhollow::DatArchive& archive, const ExtractArgs& args, co
         return code(ExitStatus::Failed);
     }
     const std::string_view bytes{reinterpret_cast<const char*>(contents->data()), contents->size()};
-    if (const auto error = fernhollow::cli::platform::write(Stream::Output, bytes)) {
-        tell_error(StyledText{}.append("cannot write to standard output: " + fernhollow::escape_text(error.message())));
-        return code(ExitStatus::Failed);
-    }
-    return code(ExitStatus::Done);
+    return code(fernhollow::cli::put(bytes) ? ExitStatus::Done : ExitStatus::Failed);
 }
 
 }  // namespace

@@ -29,11 +29,7 @@ Output& Output::operator<<(std::string_view text)
 void Output::flush()
 {
     if (!failed_ && !pending_.empty()) {
-        if (const auto error = fernhollow::cli::platform::write(fernhollow::cli::platform::Stream::Output, pending_)) {
-            failed_ = true;
-            fernhollow::cli::tell(fernhollow::cli::error_line(fernhollow::cli::StyledText{}.append(
-                "cannot write to standard output: " + fernhollow::escape_text(error.message()))));
-        }
+        failed_ = !fernhollow::cli::put(pending_);
     }
     pending_.clear();
 }
