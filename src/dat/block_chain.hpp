@@ -87,27 +87,102 @@ public:
     std::expected<void, DatError> read_blocks(std::uint32_t first, std::size_t size, RecordName record,
                                               TakeBlock&& take) const
     {
-        if (size == 0) return {};
-        if (!starts_block(first)) return check_start(first, record);
-        // Each link is read from the file once, into `link`, and checked before it is followed; the blocks
-        // passed are kept as they were followed, since the file may change under a second look.
-        PassedBlocks passed{(size + payload_ - 1) / payload_};
-        std::uint32_t offset = first;
-        for (std::size_t left = size;;) {
-            passed.add(offset);
-            const std::byte* const block = archive_.data() + offset;
-            const std::uint32_t link = load_u32(block);
-            if ((link & dat_layout::free_mark) != 0) return std::unexpected(marked_free(offset, record));
-            const std::size_t taken = std::min(payload_, left);
-            take(offset, std::span{block + dat_layout::block_link_size, taken});
-            left -= taken;
-            if (left == 0) break;
-            if (link == 0 || !starts_block(link)) return std::unexpected(broken_link(offset, link, left, size, record));
-            offset = link;
+        ChainFollower chain{*this, first, size, record};
+        while (chain.step(take)) {
         }
-        if (const auto twice = passed.twice()) return std::unexpected(passed_twice(record, *twice));
-        return {};
+        return chain.result();
     }
+
+private:
+    // The blocks of one chain as it was followed: held on the stack for a short chain. A chain that only
+    // moves forward cannot pass a block twice, and is not searched.
+    class PassedBlocks {
+    public:
+        explicit PassedBlocks(std::size_t count) : many_(count > few_.size() ? count : 0) {}
+        void add(std::uint32_t offset)
+        {
+            ascending_ = ascending_ && (count_ == 0 || offset > blocks()[count_ - 1]);
+            blocks()[count_++] = offset;
+        }
+        // A block passed twice, if any.
+        std::optional<std::uint32_t> twice();
+
+    private:
+        std::span<std::uint32_t> blocks() { return many_.empty() ? std::span{few_} : std::span{many_}; }
+
+        std::array<std::uint32_t, 64> few_;  // NOLINT: only the first count_ are read, each written before
+        std::vector<std::uint32_t> many_;
+        std::size_t count_ = 0;
+        bool ascending_ = true;
+    };
+
+public:
+    // A record's chain followed a block at a time, so that a reader can follow several side by side: each
+    // step takes one block and asks memory for the next, which has come by the time that chain's turn
+    // comes again. Each link is read from the file once and checked before it is followed; the blocks
+    // passed are kept as they were followed, since the file may change under a second look.
+    class ChainFollower {
+    public:
+        ChainFollower(const BlockChains& chains, std::uint32_t first, std::size_t size, RecordName record)
+            : chains_{&chains}, record_{record}, size_{size}, left_{size}, offset_{first},
+              passed_{(size + chains.payload_ - 1) / chains.payload_}
+        {
+            if (size == 0) {
+                done_ = true;
+            } else if (!chains.starts_block(first)) {
+                result_ = chains.check_start(first, record);
+                done_ = true;
+            } else {
+                __builtin_prefetch(block_at(first));
+            }
+        }
+
+        // The next block's share handed to `take`; false once the chain is read whole or found broken, when
+        // result() says which.
+        template <typename TakeBlock>  // void(std::uint32_t block, std::span<const std::byte>)
+        bool step(TakeBlock&& take)
+        {
+            if (done_) return false;
+            const auto& chains = *chains_;
+            passed_.add(offset_);
+            const std::byte* const block = chains.archive_.data() + offset_;
+            const std::uint32_t link = load_u32(block);
+            if ((link & dat_layout::free_mark) != 0) return fail(marked_free(offset_, record_));
+            const std::size_t taken = std::min(chains.payload_, left_);
+            take(offset_, std::span{block + dat_layout::block_link_size, taken});
+            left_ -= taken;
+            if (left_ == 0) {
+                if (const auto twice = passed_.twice()) return fail(passed_twice(record_, *twice));
+                done_ = true;
+                return false;
+            }
+            if (link == 0 || !chains.starts_block(link))
+                return fail(chains.broken_link(offset_, link, left_, size_, record_));
+            offset_ = link;
+            __builtin_prefetch(block_at(link));
+            return true;
+        }
+
+        const std::expected<void, DatError>& result() const { return result_; }
+
+    private:
+        const std::byte* block_at(std::uint32_t offset) const { return chains_->archive_.data() + offset; }
+        bool fail(DatError error)
+        {
+            result_ = std::unexpected(std::move(error));
+            done_ = true;
+            return false;
+        }
+
+        const BlockChains* chains_;
+        RecordName record_;
+        std::size_t size_;
+        std::size_t left_;
+        std::uint32_t offset_;
+        PassedBlocks passed_;
+        std::expected<void, DatError> result_{};
+        bool done_ = false;
+    };
 
     // The record whose chain begins at `first`, into `out`, which it fills.
     std::expected<void, DatError> read(std::uint32_t first, std::span<std::byte> out, RecordName record) const;
@@ -131,27 +206,6 @@ private:
                          RecordName record) const;
     static DatError passed_twice(RecordName record, std::uint32_t block);
 
-    // The blocks of one chain as it was followed: held on the stack for a short chain. A chain that only
-    // moves forward cannot pass a block twice, and is not searched.
-    class PassedBlocks {
-    public:
-        explicit PassedBlocks(std::size_t count) : many_(count > few_.size() ? count : 0) {}
-        void add(std::uint32_t offset)
-        {
-            ascending_ = ascending_ && (count_ == 0 || offset > blocks()[count_ - 1]);
-            blocks()[count_++] = offset;
-        }
-        // A block passed twice, if any.
-        std::optional<std::uint32_t> twice();
-
-    private:
-        std::span<std::uint32_t> blocks() { return many_.empty() ? std::span{few_} : std::span{many_}; }
-
-        std::array<std::uint32_t, 64> few_{};
-        std::vector<std::uint32_t> many_;
-        std::size_t count_ = 0;
-        bool ascending_ = true;
-    };
     void prefetch(std::uint32_t offset) const;
 
     std::span<const std::byte> archive_;

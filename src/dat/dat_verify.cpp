@@ -426,17 +426,58 @@ private:
         options_.progress({files_done_, bytes_done_});
     }
 
+    // A file being read: its chain, followed a block at a time beside the others', and a compressed
+    // file's stored bytes as they come.
+    struct Reading {
+        DatEntry entry;
+        BlockChains::ChainFollower chain;
+        std::vector<std::byte> stored;
+    };
+
+    // The files of each batch read side by side: links lead anywhere in the archive, and a thread that
+    // followed one chain at a time would wait on memory at every block.
     void read_batches(EntryQueue& queue)
     {
-        std::vector<std::byte> stored;  // a compressed file's stored bytes, room kept from file to file
-        // Files lie anywhere in the archive: the first blocks of those a few ahead are asked of memory while
-        // this one is read, rather than each waited for in turn.
-        constexpr std::size_t ahead = 8;
-        for (auto batch = queue.pop(); !batch.empty(); batch = queue.pop()) {
-            for (std::size_t i = 0; i < std::min(ahead, batch.size()); ++i) chains_.prefetch_block(batch[i].offset);
-            for (std::size_t i = 0; i < batch.size(); ++i) {
-                if (i + ahead < batch.size()) chains_.prefetch_block(batch[i + ahead].offset);
-                read_file(batch[i], stored);
+        constexpr std::size_t side_by_side = 8;
+        std::vector<Reading> reading;
+        reading.reserve(side_by_side);
+        EntryQueue::Batch batch;
+        std::size_t next = 0;
+        const auto start_next = [&] {
+            for (;;) {
+                if (next == batch.size()) {
+                    batch = queue.pop();
+                    next = 0;
+                    if (batch.empty()) return false;
+                }
+                const auto& entry = batch[next++];
+                const RecordName file{RecordName::Kind::File, entry.id};
+                if (auto sized = chains_.check_size(entry.size, file); !sized) {
+                    finish(entry, sized);
+                    continue;
+                }
+                reading.push_back({entry, BlockChains::ChainFollower{chains_, entry.offset, entry.size, file}, {}});
+                return true;
+            }
+        };
+        bool more = true;
+        while (more && reading.size() < side_by_side) more = start_next();
+        while (!reading.empty()) {
+            for (std::size_t i = 0; i < reading.size();) {
+                auto& file = reading[i];
+                const bool compressed = file.entry.compressed();
+                const bool going = file.chain.step([&](std::uint32_t block, std::span<const std::byte> piece) {
+                    claim(block);
+                    if (compressed) file.stored.insert(file.stored.end(), piece.begin(), piece.end());
+                });
+                if (going) {
+                    ++i;
+                    continue;
+                }
+                finish(file.entry, file.chain.result(), file.stored);
+                reading[i] = std::move(reading.back());
+                reading.pop_back();
+                if (more) more = start_next();  // stepped later in this pass, like the file moved into this slot
             }
         }
         const std::scoped_lock lock{done_mutex_};
@@ -444,19 +485,9 @@ private:
         done_.notify_all();
     }
 
-    void read_file(const DatEntry& entry, std::vector<std::byte>& stored)
+    // A file read to its end or to its fault: a compressed one inflated, and its fault logged.
+    void finish(const DatEntry& entry, std::expected<void, DatError> read, std::span<const std::byte> stored = {})
     {
-        const RecordName file{RecordName::Kind::File, entry.id};
-        auto read = chains_.check_size(entry.size, file);
-        stored.clear();
-        if (read) {
-            read = chains_.read_blocks(entry.offset, entry.size, file,
-                                       [&](std::uint32_t block, std::span<const std::byte> piece) {
-                                           claim(block);
-                                           if (entry.compressed())
-                                               stored.insert(stored.end(), piece.begin(), piece.end());
-                                       });
-        }
         if (read && entry.compressed()) {
             if (auto inflated = inflate_file(entry, stored, archive_.limits); !inflated)
                 read = std::unexpected(inflated.error());
