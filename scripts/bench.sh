@@ -48,9 +48,9 @@ for archive in client_portal client_cell_1; do
   ratio verify.json "verify $archive / cat"
 done
 hyperfine -N --warmup 2 --runs 10 --export-json verify1.json \
-  "$build/kilndat verify --quiet --jobs 1 large/client_portal.dat" \
-  "$build/kilndat verify --quiet --jobs 2 large/client_portal.dat"
-ratio verify1.json "verify on 1 thread / on 2"
+  "$build/kilndat verify --quiet --jobs 1 large/client_portal_compressed.dat" \
+  "$build/kilndat verify --quiet --jobs 2 large/client_portal_compressed.dat"
+ratio verify1.json "verify of an archive whose files are all compressed, on 1 thread / on 2"
 hyperfine -N --warmup 1 --runs 10 --export-json compare.json \
   "$build/kilndat compare large/client_portal.dat large/client_portal_relaid.dat" \
   "cat large/client_portal.dat large/client_portal_relaid.dat"

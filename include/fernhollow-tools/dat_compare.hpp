@@ -48,7 +48,9 @@ struct DatCompareError {
 
 // The two directories merged in id order, each difference handed to `visit` as it is found. Files in
 // both are compared by their stored bytes, not by their sizes or dates: a file whose entry alone differs
-// (its date, its iteration) is alike. Nothing is gathered: the memory is a file of each archive at a time.
+// (its date, its iteration) is alike. Contents are compared as the chains are followed, several side by
+// side on every core; `visit` is called in id order on the calling thread all the same. Nothing is
+// gathered: the memory is a batch of the merge's steps of a fixed length, whatever the archives hold.
 // The first fault of either archive (its walk, a file's chain) ends the comparison.
 std::expected<DatComparison, DatCompareError> compare(const DatArchive& first, const DatArchive& second,
                                                       const std::function<void(const DatDifference&)>& visit);

@@ -123,8 +123,10 @@ public:
     // passed are kept as they were followed, since the file may change under a second look.
     class ChainFollower {
     public:
-        ChainFollower(const BlockChains& chains, std::uint32_t first, std::size_t size, RecordName record)
-            : chains_{&chains}, record_{record}, size_{size}, left_{size}, offset_{first},
+        // `contents`: whether the blocks' shares are read, and so asked of memory whole, or only their links.
+        ChainFollower(const BlockChains& chains, std::uint32_t first, std::size_t size, RecordName record,
+                      bool contents = true)
+            : chains_{&chains}, record_{record}, size_{size}, left_{size}, offset_{first}, contents_{contents},
               passed_{(size + chains.payload_ - 1) / chains.payload_}
         {
             if (size == 0) {
@@ -133,7 +135,7 @@ public:
                 result_ = chains.check_start(first, record);
                 done_ = true;
             } else {
-                __builtin_prefetch(block_at(first));
+                ask(first);
             }
         }
 
@@ -159,14 +161,21 @@ public:
             if (link == 0 || !chains.starts_block(link))
                 return fail(chains.broken_link(offset_, link, left_, size_, record_));
             offset_ = link;
-            __builtin_prefetch(block_at(link));
+            ask(link);
             return true;
         }
 
         const std::expected<void, DatError>& result() const { return result_; }
 
     private:
-        const std::byte* block_at(std::uint32_t offset) const { return chains_->archive_.data() + offset; }
+        void ask(std::uint32_t offset) const
+        {
+            if (contents_) {
+                chains_->prefetch(offset);
+            } else {
+                __builtin_prefetch(chains_->archive_.data() + offset);
+            }
+        }
         bool fail(DatError error)
         {
             result_ = std::unexpected(std::move(error));
@@ -179,6 +188,7 @@ public:
         std::size_t size_;
         std::size_t left_;
         std::uint32_t offset_;
+        bool contents_;
         PassedBlocks passed_;
         std::expected<void, DatError> result_{};
         bool done_ = false;

@@ -1,4 +1,5 @@
 #include <fernhollow-tools/dat.hpp>
+#include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
 #include "at_once.hpp"
@@ -189,5 +190,38 @@ TEST_CASE("verify: files read on many threads at once give the same faults, in t
         REQUIRE(again);
         CHECK(again->faults == first->faults);
         CHECK(again->files == first->files);
+    }
+}
+
+TEST_CASE("compare: files compared on every core are told in id order, each difference once, every time")
+{
+    const kilnpack::tests::ScratchFolder scratch;
+    // Enough files in both for several threads to share each batch, in other blocks in each archive, and
+    // of other block sizes, so that their pieces do not line up.
+    fernhollow::tests::DatArchiveSpec old_spec{.block_size = 256, .node_capacity = 8, .scatter_seed = 4};
+    for (std::uint32_t i = 0; i < 600; ++i) {
+        old_spec.files.push_back({0x06000000U + i, fernhollow::tests::pattern_bytes(100 + (i * 37U) % 3000, i)});
+    }
+    auto new_spec = old_spec;
+    new_spec.block_size = 1024;
+    new_spec.scatter_seed = 9;
+    std::vector<std::uint32_t> changed;
+    for (std::uint32_t i = 5; i < 600; i += 97) {
+        new_spec.files.at(i).contents.back() ^= 1;  // the last byte: each piece before it alike
+        changed.push_back(0x06000000U + i);
+    }
+    scratch.file("old.dat", fernhollow::tests::write_dat(old_spec).bytes);
+    scratch.file("new.dat", fernhollow::tests::write_dat(new_spec).bytes);
+    const auto old_archive = fernhollow::DatArchive::open("old.dat");
+    const auto new_archive = fernhollow::DatArchive::open("new.dat");
+    REQUIRE(old_archive);
+    REQUIRE(new_archive);
+    for (int run = 0; run < 5; ++run) {
+        std::vector<std::uint32_t> told;
+        const auto compared = fernhollow::compare(*old_archive, *new_archive,
+                                                  [&](const fernhollow::DatDifference& d) { told.push_back(d.id()); });
+        REQUIRE(compared);
+        CHECK(told == changed);
+        CHECK(compared->alike + changed.size() == compared->first_files);  // the iteration record among them
     }
 }

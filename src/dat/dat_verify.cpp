@@ -456,7 +456,10 @@ private:
                     finish(entry, sized);
                     continue;
                 }
-                reading.push_back({entry, BlockChains::ChainFollower{chains_, entry.offset, entry.size, file}, {}});
+                reading.push_back(
+                    {entry,
+                     BlockChains::ChainFollower{chains_, entry.offset, entry.size, file, entry.compressed()},
+                     {}});
                 return true;
             }
         };

@@ -4,10 +4,12 @@
 // target: both block sizes, trees of one level and several, compressed, empty and multi-block files,
 // scattered chains and free blocks, each small so that the fuzzer's mutations stay fast. With --large,
 // archives the size of the last retail client's, for the benchmarks: client_portal.dat (79,694 files,
-// about 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered), and
-// client_portal_relaid.dat (the portal archive's files in other blocks).
+// about 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered),
+// client_portal_relaid.dat (the portal archive's files in other blocks), and client_portal_compressed.dat
+// (20,000 files, every one compressed).
 #include "dat_writer.hpp"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -92,12 +94,32 @@ std::string relaid_portal()
     return fernhollow::tests::write_dat(spec).bytes;
 }
 
+// Files all compressed, as text that zlib packs to about a third: 20,000 of 16 KiB, so that verification's
+// time is inflating, for its measure on one thread and on two.
+std::string compressed_portal()
+{
+    constexpr std::array<std::string_view, 8> words{"portal ",  "cell ",   "landblock ", "texture ",
+                                                    "surface ", "0x0600 ", "mesh ",      "\n"};
+    fernhollow::tests::DatArchiveSpec spec{.node_capacity = 40, .scatter_seed = 23};
+    std::uint32_t state = 1;
+    for (std::uint32_t i = 0; i < 20'000; ++i) {
+        std::string text;
+        while (text.size() < 16384) {
+            state = state * 1664525U + 1013904223U;
+            text += words.at(state >> 29U);
+        }
+        spec.files.push_back({0x01000000U + i, std::move(text), true});
+    }
+    return fernhollow::tests::write_dat(spec).bytes;
+}
+
 Samples large_samples()
 {
     return {
         {"client_portal.dat", fernhollow::tests::write_dat(fernhollow::tests::portal_sized_spec()).bytes},
         {"client_cell_1.dat", fernhollow::tests::write_dat(fernhollow::tests::cell_sized_spec()).bytes},
         {"client_portal_relaid.dat", relaid_portal()},
+        {"client_portal_compressed.dat", compressed_portal()},
     };
 }
 
