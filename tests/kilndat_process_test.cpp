@@ -218,6 +218,34 @@ TEST_CASE(
     CHECK(bad.err == "error: archive \"notes.txt\" is not a DAT archive: no archive signature at offset 0x140\n");
 }
 
+TEST_CASE("kilndat verify: on a terminal, a progress line drawn over itself on standard error and gone when done")
+{
+    if (!kilnpack::tests::this_platform.pseudo_terminals) return;
+    const ScratchFolder scratch;
+    const auto sound = small_archive();
+    scratch.file("sound.dat", sound.bytes);
+    const auto files = std::to_string(sound.files.size());
+
+    const auto shown = kilndat({"verify", "sound.dat"}, StandardOutput::Terminal);
+    CAPTURE(shown.err);
+    CHECK(shown.exit_status == done);
+    CHECK(holds(shown.out, "sound.dat: " + files + " files read, 0 damaged, 0 warnings"));
+    // Drawn from the start of the line, then written over with spaces, the cursor left where it began.
+    const auto drawn = "\rsound.dat: " + files + " files, 0 MB, ";
+    REQUIRE(shown.err.starts_with(drawn));
+    const auto last = shown.err.rfind('\r', shown.err.size() - 2);
+    REQUIRE(last != std::string::npos);
+    const auto cleared = std::string_view{shown.err}.substr(last);
+    CHECK(cleared.size() >= drawn.size());
+    CHECK(cleared.find_first_not_of(" \r") == std::string_view::npos);
+    CHECK(cleared.ends_with("\r"));
+    CHECK_FALSE(holds(shown.err, "\n"));
+
+    const auto quiet = kilndat({"verify", "--quiet", "sound.dat"}, StandardOutput::Terminal);
+    CHECK(quiet.exit_status == done);
+    CHECK(quiet.err.empty());
+}
+
 TEST_CASE("kilndat compare: the same files exit 0, differences 1 with a line each, archives that cannot be compared 2")
 {
     const ScratchFolder scratch;
