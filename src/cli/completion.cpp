@@ -155,6 +155,7 @@ std::string bash_value_cases(const CommandOutline& command, const std::string& f
     for (const auto& argument : command.arguments) {
         if (argument.positional() || !argument.takes_value()) continue;
         std::vector<std::string> patterns;
+        patterns.reserve(argument.names.size());
         for (const auto& name : argument.names) patterns.push_back(label + name);
         cases += "        " + joined(patterns, "|") + ") " + bash_value_action(argument, fn) + "; return 0 ;;\n";
     }
@@ -439,27 +440,32 @@ std::string bash_completion(const CommandOutline& outline, std::string_view prog
 
 namespace {
 
+// What zsh offers for an argument's value: its values, through a function of their own added to `functions`
+// the first time it is needed; a folder; or nothing.
+std::string zsh_value_action(const ArgumentOutline& argument, const std::string& fn, std::string& functions)
+{
+    if (argument.possible_values.empty()) return argument.folder ? std::string{"_path_files -/"} : std::string{" "};
+    const auto action = values_function(fn, argument);
+    if (functions.find("\n" + action + "()\n") != std::string::npos) return action;
+    functions += "\n" + action + "()\n{\n    local -a values=(\n";
+    for (const auto& value : argument.possible_values) {
+        functions += "        " + single_quoted(described(value, ":", zsh_spec_text)) + "\n";
+    }
+    functions += "    )\n    _describe -t values " + single_quoted(argument.value_name) + " values\n}\n";
+    return action;
+}
+
 // The _arguments specs of a command's arguments; a function that lists an argument's values is added to
 // `functions` the first time it is needed. `path_action` completes a positional path.
 std::vector<std::string> zsh_specs(const CommandOutline& command, const std::string& fn, const std::string& path_action,
                                    std::string& functions)
 {
     std::vector<std::string> specs;
-    const auto value_action = [&](const ArgumentOutline& argument) {
-        if (argument.possible_values.empty()) return argument.folder ? std::string{"_path_files -/"} : std::string{" "};
-        const auto action = values_function(fn, argument);
-        if (functions.find("\n" + action + "()\n") != std::string::npos) return action;
-        functions += "\n" + action + "()\n{\n    local -a values=(\n";
-        for (const auto& value : argument.possible_values) {
-            functions += "        " + single_quoted(described(value, ":", zsh_spec_text)) + "\n";
-        }
-        functions += "    )\n    _describe -t values " + single_quoted(argument.value_name) + " values\n}\n";
-        return action;
-    };
     for (const auto& argument : command.arguments) {
         if (argument.positional()) {
-            const auto action =
-                argument.possible_values.empty() && !argument.folder ? path_action : value_action(argument);
+            const auto action = argument.possible_values.empty() && !argument.folder
+                                    ? path_action
+                                    : zsh_value_action(argument, fn, functions);
             specs.push_back(
                 single_quoted((argument.many_values ? "*:" : ":") + zsh_spec_text(argument.value_name) + ":" + action));
             continue;
@@ -472,9 +478,9 @@ std::vector<std::string> zsh_specs(const CommandOutline& command, const std::str
             continue;
         }
         const auto exclusive = "(" + joined(argument.names, " ") + ")";  // given once at most
-        const auto value = argument.takes_value()
-                               ? ":" + zsh_spec_text(argument.value_name) + ":" + value_action(argument)
-                               : std::string{};
+        const auto value = argument.takes_value() ? ":" + zsh_spec_text(argument.value_name) + ":" +
+                                                        zsh_value_action(argument, fn, functions)
+                                                  : std::string{};
         for (const auto& name : argument.names) {
             std::string spec = exclusive;
             spec.append(name).append(argument.takes_value() ? "=" : "").append(help).append(value);
@@ -536,9 +542,15 @@ std::string fish_lines(const CommandOutline& command, std::string_view program, 
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const auto& argument = *arguments[at];
         if (argument.possible_values.empty()) continue;  // file names: what fish offers by default
-        const auto position = std::to_string(at + 1) + (argument.many_values ? "+" : "");
-        lines += "complete -c " + std::string{program} + " -n " + fish_quoted(condition + " " + position) +
-                 " -f -a '(" + values_of(argument) + ")'\n";
+        std::string at_position = condition;
+        at_position.append(" ").append(std::to_string(at + 1)).append(argument.many_values ? "+" : "");
+        lines.append("complete -c ")
+            .append(program)
+            .append(" -n ")
+            .append(fish_quoted(at_position))
+            .append(" -f -a '(")
+            .append(values_of(argument))
+            .append(")'\n");
     }
     for (const auto& argument : command.arguments) {
         if (argument.positional()) continue;
@@ -577,7 +589,9 @@ std::string fish_completion(const CommandOutline& outline, std::string_view prog
         }
         lines += fish_lines(outline, program, fn, at_top, functions);
         for (const auto& command : outline.subcommands) {
-            lines += fish_lines(command, program, fn, not_ended + "; and _" + fn + "_in " + command.name, functions);
+            std::string in_command = not_ended;
+            in_command.append("; and _").append(fn).append("_in ").append(command.name);
+            lines += fish_lines(command, program, fn, in_command, functions);
         }
     }
     return fill(std::string{fish_template}, {{"PROGRAM", std::string{program}},

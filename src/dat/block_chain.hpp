@@ -190,7 +190,7 @@ public:
         std::uint32_t offset_;
         bool contents_;
         PassedBlocks passed_;
-        std::expected<void, DatError> result_{};
+        std::expected<void, DatError> result_;  // a value until a fault is found
         bool done_ = false;
     };
 

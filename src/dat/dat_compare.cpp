@@ -165,10 +165,10 @@ struct Pending {
     std::array<DatEntry, 2> entries{};
     std::optional<DatCompareError> fault;
 
-    static Pending told(DatDifference difference)
+    static Pending told(const DatDifference& difference)
     {
         Pending pending;
-        pending.difference = std::move(difference);
+        pending.difference = difference;
         return pending;
     }
     static Pending ending(DatCompareError fault)

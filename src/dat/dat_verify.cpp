@@ -441,28 +441,8 @@ private:
         constexpr std::size_t side_by_side = 8;
         std::vector<Reading> reading;
         reading.reserve(side_by_side);
-        EntryQueue::Batch batch;
-        std::size_t next = 0;
-        const auto start_next = [&] {
-            for (;;) {
-                if (next == batch.size()) {
-                    batch = queue.pop();
-                    next = 0;
-                    if (batch.empty()) return false;
-                }
-                const auto& entry = batch[next++];
-                const RecordName file{RecordName::Kind::File, entry.id};
-                if (auto sized = chains_.check_size(entry.size, file); !sized) {
-                    finish(entry, sized);
-                    continue;
-                }
-                reading.push_back(
-                    {entry,
-                     BlockChains::ChainFollower{chains_, entry.offset, entry.size, file, entry.compressed()},
-                     {}});
-                return true;
-            }
-        };
+        Entries entries{queue};
+        const auto start_next = [&] { return start_reading(entries, reading); };
         bool more = true;
         while (more && reading.size() < side_by_side) more = start_next();
         while (!reading.empty()) {
@@ -486,6 +466,44 @@ private:
         const std::scoped_lock lock{done_mutex_};
         ++done_readers_;
         done_.notify_all();
+    }
+
+    // The entries of the batches the walk hands over, one at a time.
+    class Entries {
+    public:
+        explicit Entries(EntryQueue& queue) : queue_(queue) {}
+        std::optional<DatEntry> next()
+        {
+            if (next_ == batch_.size()) {
+                batch_ = queue_.pop();
+                next_ = 0;
+                if (batch_.empty()) return std::nullopt;
+            }
+            return batch_[next_++];
+        }
+
+    private:
+        EntryQueue& queue_;
+        EntryQueue::Batch batch_;
+        std::size_t next_ = 0;
+    };
+
+    // The next file begun, unless its size is more than the archive could hold; false when none is left.
+    bool start_reading(Entries& entries, std::vector<Reading>& reading)
+    {
+        while (const auto entry = entries.next()) {
+            const RecordName file{RecordName::Kind::File, entry->id};
+            if (auto sized = chains_.check_size(entry->size, file); !sized) {
+                finish(*entry, sized);
+                continue;
+            }
+            reading.push_back(
+                {*entry,
+                 BlockChains::ChainFollower{chains_, entry->offset, entry->size, file, entry->compressed()},
+                 {}});
+            return true;
+        }
+        return false;
     }
 
     // A file read to its end or to its fault: a compressed one inflated, and its fault logged.
