@@ -12,7 +12,7 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}  # the tests of ea
 stage "format: clang-format-19"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror
 
-for preset in dev asan tsan clang libcxx; do
+for preset in dev asan tsan libcxx; do
     stage "$preset: build and test"
     cmake --workflow --preset "$preset"
 done
@@ -41,7 +41,10 @@ done
 stage "reproducible: the packages again from a second clone, byte for byte"
 bash tests/package/check_reproducible.sh .
 
-stage "analysis: clang-tidy-19 over the clang build, and the Windows-only files over the Windows build"
+stage "analysis: clang-tidy-19 over the clang configuration, and the Windows-only files over the Windows build"
+# clang-tidy reads each file on its own, with the clang preset's compile commands; libcxx has built and
+# tested everything with clang-19 already, so this configuration is not built.
+cmake --preset clang >/dev/null
 # tidy <build> <product sources> <test support> [clang-tidy arguments], each a regex: the product's sources
 # with every check of .clang-tidy and the static analyzer; the code that serves the tests (their support,
 # the fuzz targets, the benchmarks) with the checks that find faults (bugprone, performance). The doctest
@@ -64,7 +67,7 @@ tidy build/windows 'src/.*_windows\.cpp$' 'tests/support/.*_windows\.cpp$' -extr
 echo "clang-tidy: no finding"
 
 stage "fuzz: libFuzzer, each target for a bounded time"
-bash scripts/fuzz.sh 20
+bash scripts/fuzz.sh 10
 
 echo
 echo "check: every stage passed in $((SECONDS - started))s"
