@@ -47,6 +47,11 @@ public:
     {
         if (starts_block(offset)) prefetch(offset);
     }
+    // Asks memory for the link at the start of the block at `offset`, where one begins.
+    void prefetch_link(std::uint32_t offset) const
+    {
+        if (starts_block(offset)) __builtin_prefetch(archive_.data() + offset);
+    }
     // The link at the start of a block; `offset` must be one where starts_block() is true.
     std::uint32_t link_at(std::uint32_t offset) const { return load_u32(archive_.data() + offset); }
 

@@ -441,7 +441,7 @@ private:
         constexpr std::size_t side_by_side = 8;
         std::vector<Reading> reading;
         reading.reserve(side_by_side);
-        Entries entries{queue};
+        Entries entries{queue, chains_};
         const auto start_next = [&] { return start_reading(entries, reading); };
         bool more = true;
         while (more && reading.size() < side_by_side) more = start_next();
@@ -471,19 +471,25 @@ private:
     // The entries of the batches the walk hands over, one at a time.
     class Entries {
     public:
-        explicit Entries(EntryQueue& queue) : queue_(queue) {}
+        Entries(EntryQueue& queue, const BlockChains& chains) : queue_(queue), chains_(chains) {}
         std::optional<DatEntry> next()
         {
             if (next_ == batch_.size()) {
                 batch_ = queue_.pop();
                 next_ = 0;
                 if (batch_.empty()) return std::nullopt;
+                for (std::size_t i = 0; i < std::min(ahead, batch_.size()); ++i)
+                    chains_.prefetch_link(batch_[i].offset);
             }
+            // Files lie anywhere in the archive: the first block of one further on is asked of memory now.
+            if (next_ + ahead < batch_.size()) chains_.prefetch_link(batch_[next_ + ahead].offset);
             return batch_[next_++];
         }
 
     private:
+        static constexpr std::size_t ahead = 16;
         EntryQueue& queue_;
+        const BlockChains& chains_;
         EntryQueue::Batch batch_;
         std::size_t next_ = 0;
     };
@@ -495,6 +501,13 @@ private:
             const RecordName file{RecordName::Kind::File, entry->id};
             if (auto sized = chains_.check_size(entry->size, file); !sized) {
                 finish(*entry, sized);
+                continue;
+            }
+            if (entry->size <= chains_.payload() && !entry->compressed()) {
+                // One block, no chain to wait along: read at once, its block asked of memory long before.
+                finish(*entry,
+                       chains_.read_blocks(entry->offset, entry->size, file,
+                                           [this](std::uint32_t block, std::span<const std::byte>) { claim(block); }));
                 continue;
             }
             reading.push_back(
