@@ -55,9 +55,12 @@ private:
 class ContentsCompare {
 public:
     ContentsCompare(const Side& first, const Side& second, const DatEntry& a, const DatEntry& b)
-        : chains_{follower(first, a), follower(second, b)}
+        : entries_{a, b}, chains_{follower(first, a), follower(second, b)}
     {
     }
+
+    // The two entries: the difference, when the contents differ.
+    DatDifference difference() const { return {DatDifferenceKind::Changed, entries_[0], entries_[1]}; }
 
     // One block of one chain taken and matched; false once the answer is known.
     bool step()
@@ -75,11 +78,11 @@ public:
         return going || (chains_[1 - side].result() && given_[0] != given_[1]);
     }
 
-    // Whether the two hold the same bytes; the fault of the first chain found broken.
-    std::expected<bool, std::pair<std::size_t, DatError>> outcome() const
+    // Whether the two hold the same bytes; the fault of the first chain found broken, in its archive.
+    std::expected<bool, DatCompareError> outcome() const
     {
         for (std::size_t side = 0; side < 2; ++side) {
-            if (!chains_[side].result()) return std::unexpected(std::pair{side, chains_[side].result().error()});
+            if (!chains_[side].result()) return std::unexpected(DatCompareError{side, chains_[side].result().error()});
         }
         return !differ_;
     }
@@ -90,6 +93,7 @@ private:
         return {side.archive().chains, entry.offset, entry.size, {RecordName::Kind::File, entry.id}};
     }
 
+    std::array<DatEntry, 2> entries_;
     std::array<BlockChains::ChainFollower, 2> chains_;
     std::array<std::size_t, 2> given_{};
     std::span<const std::byte> unmatched_;  // of the side that has given more
@@ -161,8 +165,7 @@ private:
 // contents are still being compared, or the fault that ends the comparison.
 struct Pending {
     std::optional<DatDifference> difference;
-    std::optional<ContentsCompare> contents;  // with the two entries, whose difference it is if they differ
-    std::array<DatEntry, 2> entries{};
+    std::optional<ContentsCompare> contents;
     std::optional<DatCompareError> fault;
 
     static Pending told(const DatDifference& difference)
@@ -209,7 +212,7 @@ public:
     }
 
 private:
-    // The merge's steps taken at a time, and then told in order: its memory, beside a file of each archive.
+    // The merge's steps taken at a time, compared, and then told in order: the comparison's memory.
     static constexpr std::size_t batch_size = 2048;
 
     // The batch's files in both compared, on every core when there are enough of them.
@@ -228,28 +231,28 @@ private:
         work.run();
     }
 
-    // The merge's next step into the window; false after the last, or after a fault.
-    bool take_next(std::vector<Pending>& window)
+    // The merge's next step into the batch; false after the last, or after a fault.
+    bool take_next(std::vector<Pending>& batch)
     {
         const auto& a = first_.entry();
         const auto& b = second_.entry();
         std::expected<void, DatCompareError> moved;
         if (a && b && a->id == b->id) {
-            window.push_back(both(*a, *b));
-            if (window.back().fault) return false;
+            batch.push_back(both(*a, *b));
+            if (batch.back().fault) return false;
             moved = first_.advance();
             if (moved) moved = second_.advance();
         } else if (a && (!b || a->id < b->id)) {
-            window.push_back(Pending::told({DatDifferenceKind::OnlyInFirst, a, std::nullopt}));
+            batch.push_back(Pending::told({DatDifferenceKind::OnlyInFirst, a, std::nullopt}));
             moved = first_.advance();
         } else if (b) {
-            window.push_back(Pending::told({DatDifferenceKind::OnlyInSecond, std::nullopt, b}));
+            batch.push_back(Pending::told({DatDifferenceKind::OnlyInSecond, std::nullopt, b}));
             moved = second_.advance();
         } else {
             return false;
         }
         if (moved) return true;
-        window.push_back(Pending::ending(moved.error()));
+        batch.push_back(Pending::ending(moved.error()));
         return false;
     }
 
@@ -264,7 +267,6 @@ private:
         }
         Pending pending;
         pending.contents.emplace(first_, second_, a, b);
-        pending.entries = {a, b};
         return pending;
     }
 
@@ -276,12 +278,12 @@ private:
             visit_(*pending.difference);
         } else if (pending.contents) {
             const auto same = pending.contents->outcome();
-            if (!same) return std::unexpected(DatCompareError{same.error().first, same.error().second});
+            if (!same) return std::unexpected(same.error());
             if (*same) {
                 ++comparison_.alike;
             } else {
                 ++comparison_.differences;
-                visit_({DatDifferenceKind::Changed, pending.entries[0], pending.entries[1]});
+                visit_(pending.contents->difference());
             }
         }
         return {};
