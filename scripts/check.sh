@@ -12,12 +12,13 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}  # the tests of ea
 stage "format: clang-format-19"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror
 
-for preset in dev asan tsan libcxx; do
+for preset in dev tsan libcxx; do
     stage "$preset: build and test"
     cmake --workflow --preset "$preset"
 done
 
-stage "debian13: the dev build against Debian 13's CLI11 and doctest"
+# One build serves two ends: the sanitizers, and the second set of CLI11 and doctest (dev tests the first).
+stage "debian13: the asan build against Debian 13's CLI11 and doctest"
 bash scripts/debian13.sh
 
 stage "windows: cross-build, test under Wine, and the .zip"

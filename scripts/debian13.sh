@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The everyday build against Debian 13's CLI11 and doctest: both packages fetched from Debian 13 (signature
-# checked against Debian's archive key), unpacked into the build folder, installed nowhere; then the
-# `debian13` workflow, and a check that no header of the system's own CLI11 or doctest went into it.
+# The asan build (ASan + UBSan) against Debian 13's CLI11 and doctest: both packages fetched from Debian 13
+# (signature checked against Debian's archive key), unpacked into the build folder, installed nowhere; then
+# the `debian13` workflow, and a check that no header of the system's own CLI11 or doctest went into it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
