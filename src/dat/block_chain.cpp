@@ -108,8 +108,8 @@ struct BlockChains::NodeChain {
 
 // The chain's next block taken into `node`, and the block after it asked of memory; read()'s checks, in
 // its order, written out again: through one step shared with read(), the walk took about a third longer.
-std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint32_t first,
-                                                     std::span<std::byte> node) const
+std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint32_t first, std::span<std::byte> node,
+                                                     std::size_t index, const NodeBlock& on_block) const
 {
     const RecordName record{RecordName::Kind::Node, first};
     const auto before = std::span{chain.blocks}.first(chain.count);
@@ -118,6 +118,7 @@ std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint
     const std::uint32_t link = load_u32(block);
     chain.count = 0;
     if ((link & layout::free_mark) != 0) return marked_free(offset, record);
+    if (on_block) on_block(index, offset);
     const std::size_t taken = std::min(payload_, node.size() - chain.done);
     std::memcpy(&node[chain.done], block + layout::block_link_size, taken);
     chain.done += taken;
@@ -133,32 +134,29 @@ std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint
 
 // One pass takes one block of every chain still being read, and asks memory for each chain's next block;
 // by the next pass it has come.
-std::optional<BlockChains::BrokenChain> BlockChains::read_nodes_side_by_side(std::span<const std::uint32_t> firsts,
-                                                                             std::span<std::byte> out) const
+void BlockChains::read_nodes_side_by_side(std::span<const std::uint32_t> firsts, std::span<std::byte> out,
+                                          std::span<std::optional<DatError>> faults, const NodeBlock& on_block) const
 {
     std::array<NodeChain, layout::node_children> chains;  // NOLINT: each is set before it is read
-    std::optional<BrokenChain> broken_first;
-    std::size_t reading = 0;  // the chains still read lie before this one
-    for (const auto first : firsts) {
-        if (!starts_block(first)) {
-            broken_first = BrokenChain{reading, check_start(first, {RecordName::Kind::Node, first}).error()};
-            break;  // the walk never gets to the nodes after it
+    for (std::size_t i = 0; i < firsts.size(); ++i) {
+        faults[i].reset();
+        chains.at(i) = {{firsts[i]}, 0, 0};
+        if (firsts[i] == 0) continue;
+        if (auto start = check_start(firsts[i], {RecordName::Kind::Node, firsts[i]}); !start) {
+            faults[i] = std::move(start.error());
+            continue;
         }
-        chains.at(reading++) = {{first}, 1, 0};
-        prefetch(first);
+        chains.at(i).count = 1;
+        prefetch(firsts[i]);
     }
-    while (reading > 0) {
+    for (std::size_t reading = firsts.size(); reading > 0;) {
         for (std::size_t i = 0; i < reading; ++i) {
             if (chains.at(i).count == 0) continue;
-            auto fault =
-                take_node_block(chains.at(i), firsts[i], out.subspan(i * layout::node_size, layout::node_size));
-            if (fault && (!broken_first || i < broken_first->index)) broken_first = BrokenChain{i, std::move(*fault)};
+            faults[i] = take_node_block(chains.at(i), firsts[i], out.subspan(i * layout::node_size, layout::node_size),
+                                        i, on_block);
         }
-        // Chains past the first broken one will never be walked; the others still being read lead the array.
-        if (broken_first) reading = std::min(reading, broken_first->index);
-        while (reading > 0 && chains.at(reading - 1).count == 0) --reading;
+        while (reading > 0 && chains.at(reading - 1).count == 0) --reading;  // those still read lead the array
     }
-    return broken_first;
 }
 
 std::optional<std::uint32_t> BlockChains::PassedBlocks::twice()

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -76,6 +77,13 @@ public:
 
     // Corruption unless could_hold(size).
     std::expected<void, DatError> check_size(std::uint64_t size, RecordName record) const;
+
+    // Whether read() of a record that fits in one block finds nothing wrong: the block begins where one does
+    // and is not marked free. Nothing else of a chain's last block is checked.
+    bool reads_in_one_block(std::uint32_t first, std::size_t size) const
+    {
+        return size > 0 && size <= payload_ && starts_block(first) && (link_at(first) & dat_layout::free_mark) == 0;
+    }
 
     // The `size` bytes of the record whose chain begins at `first`, handed to `take` a block's share at a
     // time, in order. Corruption when a link is 0 while bytes remain, leads where no block begins, reaches a
@@ -204,18 +212,17 @@ public:
 
     // Directory nodes (at most 62) read side by side, `out` holding one after another (node_size bytes
     // each): each chain's next block is asked of memory while the others' are taken, so that many are
-    // fetched at once rather than each chain's blocks one after another. The first node, in order, whose
-    // chain is broken, with what read() would say of it; the nodes after it are not read whole.
-    struct BrokenChain {
-        std::size_t index;
-        DatError error;
-    };
-    std::optional<BrokenChain> read_nodes_side_by_side(std::span<const std::uint32_t> firsts,
-                                                       std::span<std::byte> out) const;
+    // fetched at once rather than each chain's blocks one after another. Every chain is read to its end or
+    // its fault, and `faults[i]` says what read() would of node i's; a first of 0 is a node not to be read.
+    // Each block taken is told to `on_block(i, block)`, if it is given.
+    using NodeBlock = std::function<void(std::size_t node, std::uint32_t block)>;
+    void read_nodes_side_by_side(std::span<const std::uint32_t> firsts, std::span<std::byte> out,
+                                 std::span<std::optional<DatError>> faults, const NodeBlock& on_block = {}) const;
 
 private:
     struct NodeChain;
-    std::optional<DatError> take_node_block(NodeChain& chain, std::uint32_t first, std::span<std::byte> node) const;
+    std::optional<DatError> take_node_block(NodeChain& chain, std::uint32_t first, std::span<std::byte> node,
+                                            std::size_t index, const NodeBlock& on_block) const;
     static DatError marked_free(std::uint32_t offset, RecordName record);
     DatError broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
                          RecordName record) const;

@@ -152,7 +152,7 @@ struct Frame {
     IdBounds range;
     std::size_t next_child;
     std::array<std::byte, layout::node_children * layout::node_size> children;
-    std::optional<BlockChains::BrokenChain> broken;  // the first child whose chain is
+    std::array<std::optional<DatError>, layout::node_children> faults;  // each child's chain's
 };
 
 // An in-order walk: a node's first child, its first entry, its second child, and so on; a leaf's entries.
@@ -190,13 +190,12 @@ public:
         auto& frame = *level;
         frame.next_child = 0;
         frame.range = range;
-        frame.broken.reset();
         auto decoded = bytes ? NodeReader{chains_, frame.node}.decode(*bytes, offset, range, false)
                              : load_node(chains_, offset, range, true, frame.node);
         if (!decoded || frame.node.leaf) return decoded;
         const std::size_t children = frame.node.count + 1;
-        frame.broken = chains_.read_nodes_side_by_side(std::span{frame.node.children}.first(children),
-                                                       std::span{frame.children}.first(children * layout::node_size));
+        chains_.read_nodes_side_by_side(std::span{frame.node.children}.first(children),
+                                        std::span{frame.children}.first(children * layout::node_size), frame.faults);
         return {};
     }
 
@@ -228,7 +227,7 @@ private:
         if (std::ranges::find(above, offset, [](const auto& level) { return level->node.offset; }) != above.end()) {
             return std::unexpected(directory_loop(frame.node.offset, offset));
         }
-        if (frame.broken && frame.broken->index == child) return std::unexpected(frame.broken->error);
+        if (const auto& fault = frame.faults.at(child)) return std::unexpected(*fault);
         return {};
     }
 

@@ -145,15 +145,30 @@ public:
 
     void from(std::uint32_t root)
     {
-        if (!enter(root, {}, true)) return;
+        std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
+        std::byte* next = bytes.data();
+        const auto read = chains_.read_blocks(root, bytes.size(), {RecordName::Kind::Node, root},
+                                              [&](std::uint32_t block, std::span<const std::byte> piece) {
+                                                  on_block_(root, block);
+                                                  next = std::ranges::copy(piece, next).out;
+                                              });
+        if (!read) {
+            fault(root, read.error());
+            return;
+        }
+        if (!enter(root, {}, true, bytes)) return;
         while (depth_ > 0) step();
     }
 
 private:
+    // A node being walked: its children's records, read side by side as soon as it was, and what broke the
+    // chain of each that could not be read.
     struct Frame {
         DirectoryNode node;
         IdBounds range;
         std::size_t next_child;
+        std::array<std::byte, layout::node_children * layout::node_size> children;
+        std::array<std::optional<DatError>, layout::node_children> faults;
     };
 
     void fault(std::uint32_t offset, const DatError& error)
@@ -164,20 +179,12 @@ private:
                      fault_text(error, 0));
     }
 
-    bool enter(std::uint32_t offset, IdBounds range, bool root)
+    // A node's record decoded as the next level down, and its children's records read.
+    bool enter(std::uint32_t offset, IdBounds range, bool root, NodeBytes bytes)
     {
-        std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
-        std::byte* next = bytes.data();
-        const auto read = chains_.read_blocks(offset, bytes.size(), {RecordName::Kind::Node, offset},
-                                              [&](std::uint32_t block, std::span<const std::byte> piece) {
-                                                  on_block_(offset, block);
-                                                  next = std::ranges::copy(piece, next).out;
-                                              });
-        if (!read) {
-            fault(offset, read.error());
-            return false;
-        }
-        auto& frame = path_.at(depth_);
+        auto& level = path_.at(depth_);
+        if (!level) level = std::make_unique_for_overwrite<Frame>();
+        auto& frame = *level;
         if (auto decoded = decode_node(chains_, bytes, offset, range, root, EntryChecks::PlaceOnly, frame.node);
             !decoded) {
             fault(offset, decoded.error());
@@ -186,12 +193,33 @@ private:
         frame.range = range;
         frame.next_child = 0;
         ++depth_;
+        if (!frame.node.leaf) read_children(frame);
         return true;
+    }
+
+    // The children's records side by side, but for those the walk will not go down into: a node above (a
+    // loop), or every child of a node at the deepest level. step() names those, and takes their blocks for
+    // no one's.
+    void read_children(Frame& frame)
+    {
+        if (depth_ == layout::deepest_directory) return;
+        const auto children = std::span{frame.node.children}.first(frame.node.count + 1);
+        const auto above = std::span{path_}.first(depth_);
+        std::array<std::uint32_t, layout::node_children> firsts;  // NOLINT: the first children.size() are set
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            const bool loop =
+                std::ranges::find(above, children[i], [](const auto& f) { return f->node.offset; }) != above.end();
+            firsts.at(i) = loop ? 0 : children[i];
+        }
+        chains_.read_nodes_side_by_side(
+            std::span{firsts}.first(children.size()),
+            std::span{frame.children}.first(children.size() * layout::node_size), frame.faults,
+            [&](std::size_t child, std::uint32_t block) { on_block_(children[child], block); });
     }
 
     void step()
     {
-        auto& frame = path_.at(depth_ - 1);
+        auto& frame = *path_.at(depth_ - 1);
         const auto& node = frame.node;
         const auto child = frame.next_child++;
         if (node.leaf || child > node.count) {
@@ -202,7 +230,7 @@ private:
         if (child > 0) on_entry_(node.entries[child - 1]);
         const auto offset = node.children[child];
         const auto above = std::span{path_}.first(depth_);
-        if (std::ranges::find(above, offset, [](const Frame& f) { return f.node.offset; }) != above.end()) {
+        if (std::ranges::find(above, offset, [](const auto& f) { return f->node.offset; }) != above.end()) {
             fault(node.offset, directory_loop(node.offset, offset));
             return;
         }
@@ -210,24 +238,32 @@ private:
             fault(offset, directory_too_deep(offset));
             return;
         }
+        if (const auto& broken = frame.faults.at(child)) {
+            fault(offset, *broken);
+            return;
+        }
         enter(offset,
               {child > 0 ? node.entries[child - 1].id : frame.range.above,
                child < node.count ? node.entries[child].id : frame.range.below},
-              false);
+              false, NodeBytes{frame.children.data() + (child * layout::node_size), layout::node_size});
     }
 
     const BlockChains& chains_;
     FaultLog* log_;
     OnBlock on_block_;
     OnEntry on_entry_;
-    std::array<Frame, layout::deepest_directory> path_{};
+    // The nodes from the root down to the one being walked, each level made when the walk first gets there.
+    std::array<std::unique_ptr<Frame>, layout::deepest_directory> path_;
     std::size_t depth_ = 0;
 };
 
-// Entries handed from the walk to the threads that read their files, a batch at a time.
+// Entries handed from the walk to the threads that read their files, a batch at a time. A batch is many
+// small files, each handed over costing a thread's wake, or a few large ones, so that the threads finish
+// together.
 class EntryQueue {
 public:
-    static constexpr std::size_t batch_size = 256;
+    static constexpr std::size_t batch_size = 4096;
+    static constexpr std::uint64_t batch_bytes = std::uint64_t{1} << 20U;
     using Batch = std::vector<DatEntry>;
 
     void push(Batch batch)
@@ -258,7 +294,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t most_waiting = 16;  // the walk waits rather than gathering entries
+    static constexpr std::size_t most_waiting = 8;  // the walk waits rather than gathering entries
     std::mutex mutex_;
     std::condition_variable ready_, room_;
     std::deque<Batch> batches_;
@@ -374,11 +410,17 @@ private:
         for (unsigned i = 0; i < threads; ++i) readers.start([this, &queue] { read_batches(queue); });
         auto last_report = std::chrono::steady_clock::now();
         EntryQueue::Batch batch;
+        batch.reserve(EntryQueue::batch_size);
+        std::uint64_t bytes_in_batch = 0;
         TolerantWalk walk{chains_, &log_, [this](std::uint32_t /*node*/, std::uint32_t block) { claim(block); },
                           [&](const DatEntry& entry) {
                               batch.push_back(entry);
-                              if (batch.size() < EntryQueue::batch_size) return;
+                              bytes_in_batch += entry.size;
+                              if (batch.size() < EntryQueue::batch_size && bytes_in_batch < EntryQueue::batch_bytes)
+                                  return;
                               queue.push(std::exchange(batch, {}));
+                              batch.reserve(EntryQueue::batch_size);
+                              bytes_in_batch = 0;
                               report_now_and_then(last_report);
                           }};
         walk.from(archive_.header.directory_root);
@@ -441,7 +483,7 @@ private:
         constexpr std::size_t side_by_side = 8;
         std::vector<Reading> reading;
         reading.reserve(side_by_side);
-        Entries entries{queue, chains_};
+        Entries entries{queue, *this};
         const auto start_next = [&] { return start_reading(entries, reading); };
         bool more = true;
         while (more && reading.size() < side_by_side) more = start_next();
@@ -457,41 +499,60 @@ private:
                     ++i;
                     continue;
                 }
-                finish(file.entry, file.chain.result(), file.stored);
+                finish(file.entry, file.chain.result(), entries, file.stored);
                 reading[i] = std::move(reading.back());
                 reading.pop_back();
                 if (more) more = start_next();  // stepped later in this pass, like the file moved into this slot
             }
         }
+        entries.tell();
         const std::scoped_lock lock{done_mutex_};
         ++done_readers_;
         done_.notify_all();
     }
 
-    // The entries of the batches the walk hands over, one at a time.
+    // The entries of the batches the walk hands over, one at a time, and the files done of them. What is done
+    // is told once a batch: threads that each counted every file in the shared counts would pass their
+    // cache line from core to core at every file.
     class Entries {
     public:
-        Entries(EntryQueue& queue, const BlockChains& chains) : queue_(queue), chains_(chains) {}
+        Entries(EntryQueue& queue, Verifier& verifier) : queue_(queue), verifier_(verifier) {}
+
         std::optional<DatEntry> next()
         {
             if (next_ == batch_.size()) {
+                tell();
                 batch_ = queue_.pop();
                 next_ = 0;
                 if (batch_.empty()) return std::nullopt;
                 for (std::size_t i = 0; i < std::min(ahead, batch_.size()); ++i)
-                    chains_.prefetch_link(batch_[i].offset);
+                    verifier_.chains_.prefetch_link(batch_[i].offset);
             }
             // Files lie anywhere in the archive: the first block of one further on is asked of memory now.
-            if (next_ + ahead < batch_.size()) chains_.prefetch_link(batch_[next_ + ahead].offset);
+            if (next_ + ahead < batch_.size()) verifier_.chains_.prefetch_link(batch_[next_ + ahead].offset);
             return batch_[next_++];
+        }
+
+        void done(const DatEntry& entry)
+        {
+            ++files_;
+            bytes_ += entry.size;
+        }
+
+        void tell()
+        {
+            verifier_.files_done_ += std::exchange(files_, 0);
+            verifier_.bytes_done_ += std::exchange(bytes_, 0);
         }
 
     private:
         static constexpr std::size_t ahead = 16;
         EntryQueue& queue_;
-        const BlockChains& chains_;
+        Verifier& verifier_;
         EntryQueue::Batch batch_;
         std::size_t next_ = 0;
+        std::uint64_t files_ = 0;
+        std::uint64_t bytes_ = 0;
     };
 
     // The next file begun, unless its size is more than the archive could hold; false when none is left.
@@ -500,14 +561,21 @@ private:
         while (const auto entry = entries.next()) {
             const RecordName file{RecordName::Kind::File, entry->id};
             if (auto sized = chains_.check_size(entry->size, file); !sized) {
-                finish(*entry, sized);
+                finish(*entry, sized, entries);
                 continue;
             }
             if (entry->size <= chains_.payload() && !entry->compressed()) {
                 // One block, no chain to wait along: read at once, its block asked of memory long before.
-                finish(*entry,
-                       chains_.read_blocks(entry->offset, entry->size, file,
-                                           [this](std::uint32_t block, std::span<const std::byte>) { claim(block); }));
+                if (chains_.reads_in_one_block(entry->offset, entry->size)) {
+                    claim(entry->offset);
+                    entries.done(*entry);
+                } else {
+                    finish(
+                        *entry,
+                        chains_.read_blocks(entry->offset, entry->size, file,
+                                            [this](std::uint32_t block, std::span<const std::byte>) { claim(block); }),
+                        entries);
+                }
                 continue;
             }
             reading.push_back(
@@ -520,15 +588,15 @@ private:
     }
 
     // A file read to its end or to its fault: a compressed one inflated, and its fault logged.
-    void finish(const DatEntry& entry, std::expected<void, DatError> read, std::span<const std::byte> stored = {})
+    void finish(const DatEntry& entry, std::expected<void, DatError> read, Entries& entries,
+                std::span<const std::byte> stored = {})
     {
         if (read && entry.compressed()) {
             if (auto inflated = inflate_file(entry, stored, archive_.limits); !inflated)
                 read = std::unexpected(inflated.error());
         }
         if (!read) log_.damage(entry.id, entry.offset, fault_text(read.error(), entry.id));
-        ++files_done_;
-        bytes_done_ += entry.size;
+        entries.done(entry);
     }
 
     void check_lost_blocks()

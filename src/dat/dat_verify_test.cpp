@@ -1,6 +1,7 @@
 #include <fernhollow-tools/dat_verify.hpp>
 
 #include "dat_writer.hpp"
+#include "hex.hpp"
 #include "scratch_folder.hpp"
 
 #include <doctest/doctest.h>
@@ -16,6 +17,7 @@ using fernhollow::DatFaultKind;
 using fernhollow::DatVerification;
 using fernhollow::tests::DatArchiveSpec;
 using fernhollow::tests::EntryField;
+using fernhollow::tests::pattern_bytes;
 using fernhollow::tests::WrittenArchive;
 using fernhollow::tests::small_archive::compressed_file;
 using fernhollow::tests::small_archive::long_file;
@@ -239,4 +241,75 @@ TEST_CASE("verify: a damaged node is passed over and the rest read, and faults b
     CHECK(capped.faults.size() == 2);
     CHECK(capped.damage == broken);
     CHECK(capped.faults_not_kept == capped.damage + capped.warnings - 2);
+}
+
+TEST_CASE("verify: sibling nodes that cannot be read are each a fault, and the siblings between them are read")
+{
+    const ScratchFolder scratch;
+    auto spec = fernhollow::tests::small_archive_spec(256);
+    for (std::uint32_t i = 0; i < 40; ++i) spec.files.push_back({0x0A000000 + i, pattern_bytes(300, i)});
+    spec.node_capacity = 4;
+    spec.scatter_seed = 5;
+    auto written = write_dat(spec);
+    const auto depth = written.depth();
+    // A node whose children are leaves, three of them at least.
+    const auto parent = std::ranges::find_if(
+        written.nodes, [&](const auto& node) { return node.children.size() >= 3 && node.depth + 2 == depth; });
+    REQUIRE(parent != written.nodes.end());
+    REQUIRE(parent->children.size() >= 4);
+    const auto node_at = [&](std::uint32_t offset) {
+        return *std::ranges::find(written.nodes, offset, &fernhollow::tests::WrittenNode::offset);
+    };
+    const auto first = node_at(parent->children.at(0));
+    const auto third = node_at(parent->children.at(2));
+    const auto end = static_cast<std::uint32_t>(written.bytes.size());
+    written.put_u32(first.blocks.at(0), written.u32_at(first.blocks.at(0)) | 0x80000000U);  // marked free
+    written.put_u32(third.blocks.at(1), end);                                               // runs off the end
+    written.put_in_record(parent->blocks, 3 * 4, parent->offset);  // the fourth leads back up: a loop
+    const auto verification = verified(scratch, written.bytes, {.threads = 2});
+    const auto said = listing(verification);
+    CAPTURE(said);
+    CHECK(verification.damage == 3);
+    CHECK(said.find("reaches the block at " + fernhollow::hex(first.blocks.at(0)) + ", which is marked free") !=
+          std::string::npos);
+    CHECK(said.find("the directory node at " + fernhollow::hex(third.offset) + "'s chain leads from the block at") !=
+          std::string::npos);
+    CHECK(said.find("the directory node at " + fernhollow::hex(parent->offset) + " leads back to the node at " +
+                    fernhollow::hex(parent->offset)) != std::string::npos);
+    const auto lost_files = first.ids.size() + third.ids.size() + node_at(parent->children.at(3)).ids.size();
+    CHECK(verification.files == written.files.size() - lost_files);  // the second child's files among them
+}
+
+TEST_CASE("verify: a file of one block is damaged exactly when reading it fails, with the read's words")
+{
+    const ScratchFolder scratch;
+    const auto sound = write_dat(fernhollow::tests::small_archive_spec(256));
+    const auto one_block = std::ranges::find_if(sound.files, [](const auto& file) {
+        return file.blocks.size() == 1 && (file.flags & 1U) == 0 && file.size > 0;
+    });
+    REQUIRE(one_block != sound.files.end());
+    const auto block = one_block->blocks.at(0);
+    const auto end = static_cast<std::uint32_t>(sound.bytes.size());
+    const std::vector<std::pair<std::string_view, Plant>> table{
+        {"its link anything but a free mark", [&](WrittenArchive& a) { a.put_u32(block, 0x1234567); }},
+        {"its block marked free", [&](WrittenArchive& a) { a.put_u32(block, 0x80000000U); }},
+        {"an offset past the end", [&](WrittenArchive& a) { a.put_entry(one_block->id, EntryField::Offset, end); }},
+        {"an offset inside a block",
+         [&](WrittenArchive& a) { a.put_entry(one_block->id, EntryField::Offset, block + 4); }},
+        {"no bytes", [&](WrittenArchive& a) { a.put_entry(one_block->id, EntryField::Size, 0); }},
+    };
+    for (const auto& [name, plant] : table) {
+        CAPTURE(name);
+        auto planted = sound;
+        plant(planted);
+        scratch.file("read.dat", planted.bytes);
+        const auto archive = fernhollow::DatArchive::open("read.dat");
+        REQUIRE(archive);
+        const auto read = archive->read(one_block->id);
+        const auto verification = verified(scratch, planted.bytes);
+        const auto fault = std::ranges::find(verification.faults, std::optional{one_block->id}, &DatFault::file_id);
+        CAPTURE(listing(verification));
+        REQUIRE(read.has_value() == (fault == verification.faults.end()));
+        if (!read) CHECK(fault->what == std::get<fernhollow::DatError::Corruption>(read.error().value).detail);
+    }
 }
