@@ -11,7 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -131,34 +131,37 @@ private:
     std::set<std::uint32_t> blocks_;
 };
 
+// A subtree of the directory, for a thread to walk on its own: its top node, the ids it may hold, and the
+// nodes above it, none of which a node in it may lead back to.
+struct Subtree {
+    static constexpr std::size_t depth = 2;  // where the subtrees begin: the root's grandchildren
+    std::uint32_t offset;
+    IdBounds range;
+    std::array<std::uint32_t, depth> above;
+};
+
 // The directory walked in order, as far as it can be: a node whose chain is broken or whose record is
 // wrong is a fault, and the walk goes on with its parent's next child. Each node's blocks are handed to
 // `on_block`, each entry to `on_entry`, in ascending id order. A node is visited once: a child that leads
 // back to a node above is a loop, and a node reached again elsewhere holds ids outside its new range.
+// Given `on_subtree`, the walk hands each node at Subtree::depth to it rather than going down into it.
 template <typename OnBlock, typename OnEntry>
 class TolerantWalk {
 public:
-    TolerantWalk(const BlockChains& chains, FaultLog* log, OnBlock on_block, OnEntry on_entry)
-        : chains_(chains), log_(log), on_block_(std::move(on_block)), on_entry_(std::move(on_entry))
+    using OnSubtree = std::function<void(const Subtree&)>;
+
+    TolerantWalk(const BlockChains& chains, FaultLog* log, OnBlock on_block, OnEntry on_entry,
+                 OnSubtree on_subtree = {})
+        : chains_(chains), log_(log), on_block_(std::move(on_block)), on_entry_(std::move(on_entry)),
+          on_subtree_(std::move(on_subtree))
     {
     }
 
-    void from(std::uint32_t root)
-    {
-        std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
-        std::byte* next = bytes.data();
-        const auto read = chains_.read_blocks(root, bytes.size(), {RecordName::Kind::Node, root},
-                                              [&](std::uint32_t block, std::span<const std::byte> piece) {
-                                                  on_block_(root, block);
-                                                  next = std::ranges::copy(piece, next).out;
-                                              });
-        if (!read) {
-            fault(root, read.error());
-            return;
-        }
-        if (!enter(root, {}, true, bytes)) return;
-        while (depth_ > 0) step();
-    }
+    // The whole directory, from its root.
+    void from(std::uint32_t root) { walk(root, {}, {}); }
+
+    // A subtree that another walk handed over.
+    void from(const Subtree& subtree) { walk(subtree.offset, subtree.range, subtree.above); }
 
 private:
     // A node being walked: its children's records, read side by side as soon as it was, and what broke the
@@ -171,6 +174,25 @@ private:
         std::array<std::optional<DatError>, layout::node_children> faults;
     };
 
+    void walk(std::uint32_t top, IdBounds range, std::span<const std::uint32_t> nodes_above)
+    {
+        above_ = nodes_above;
+        depth_ = 0;
+        std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
+        std::byte* next = bytes.data();
+        const auto read = chains_.read_blocks(top, bytes.size(), {RecordName::Kind::Node, top},
+                                              [&](std::uint32_t block, std::span<const std::byte> piece) {
+                                                  on_block_(top, block);
+                                                  next = std::ranges::copy(piece, next).out;
+                                              });
+        if (!read) {
+            fault(top, read.error());
+            return;
+        }
+        if (!enter(top, range, bytes)) return;
+        while (depth_ > 0) step();
+    }
+
     void fault(std::uint32_t offset, const DatError& error)
     {
         if (log_ == nullptr) return;
@@ -179,13 +201,25 @@ private:
                      fault_text(error, 0));
     }
 
+    // How deep the next level down lies in the directory.
+    std::size_t next_depth() const { return above_.size() + depth_; }
+
+    // Whether `offset` is a node above the next level down: the walk's own, or those above where it began.
+    bool above(std::uint32_t offset) const
+    {
+        const auto own = std::span{path_}.first(depth_);
+        return std::ranges::find(own, offset, [](const auto& f) { return f->node.offset; }) != own.end() ||
+               std::ranges::find(above_, offset) != above_.end();
+    }
+
     // A node's record decoded as the next level down, and its children's records read.
-    bool enter(std::uint32_t offset, IdBounds range, bool root, NodeBytes bytes)
+    bool enter(std::uint32_t offset, IdBounds range, NodeBytes bytes)
     {
         auto& level = path_.at(depth_);
         if (!level) level = std::make_unique_for_overwrite<Frame>();
         auto& frame = *level;
-        if (auto decoded = decode_node(chains_, bytes, offset, range, root, EntryChecks::PlaceOnly, frame.node);
+        if (auto decoded =
+                decode_node(chains_, bytes, offset, range, next_depth() == 0, EntryChecks::PlaceOnly, frame.node);
             !decoded) {
             fault(offset, decoded.error());
             return false;
@@ -198,24 +232,21 @@ private:
     }
 
     // The children's records side by side, but for those the walk will not go down into: a node above (a
-    // loop), or every child of a node at the deepest level. step() names those, and takes their blocks for
-    // no one's.
+    // loop), every child of a node at the deepest level, and those handed over. step() names the first two,
+    // and takes their blocks for no one's.
     void read_children(Frame& frame)
     {
-        if (depth_ == layout::deepest_directory) return;
+        if (next_depth() == layout::deepest_directory || hands_over()) return;
         const auto children = std::span{frame.node.children}.first(frame.node.count + 1);
-        const auto above = std::span{path_}.first(depth_);
         std::array<std::uint32_t, layout::node_children> firsts;  // NOLINT: the first children.size() are set
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            const bool loop =
-                std::ranges::find(above, children[i], [](const auto& f) { return f->node.offset; }) != above.end();
-            firsts.at(i) = loop ? 0 : children[i];
-        }
+        for (std::size_t i = 0; i < children.size(); ++i) firsts.at(i) = above(children[i]) ? 0 : children[i];
         chains_.read_nodes_side_by_side(
             std::span{firsts}.first(children.size()),
             std::span{frame.children}.first(children.size() * layout::node_size), frame.faults,
             [&](std::size_t child, std::uint32_t block) { on_block_(children[child], block); });
     }
+
+    bool hands_over() const { return on_subtree_ && next_depth() == Subtree::depth; }
 
     void step()
     {
@@ -229,76 +260,39 @@ private:
         }
         if (child > 0) on_entry_(node.entries[child - 1]);
         const auto offset = node.children[child];
-        const auto above = std::span{path_}.first(depth_);
-        if (std::ranges::find(above, offset, [](const auto& f) { return f->node.offset; }) != above.end()) {
+        if (above(offset)) {
             fault(node.offset, directory_loop(node.offset, offset));
             return;
         }
-        if (depth_ == layout::deepest_directory) {
+        if (next_depth() == layout::deepest_directory) {
             fault(offset, directory_too_deep(offset));
+            return;
+        }
+        const IdBounds range{child > 0 ? node.entries[child - 1].id : frame.range.above,
+                             child < node.count ? node.entries[child].id : frame.range.below};
+        if (hands_over()) {
+            Subtree subtree{offset, range, {}};
+            for (std::size_t i = 0; i < depth_; ++i) subtree.above.at(i) = path_.at(i)->node.offset;
+            on_subtree_(subtree);
             return;
         }
         if (const auto& broken = frame.faults.at(child)) {
             fault(offset, *broken);
             return;
         }
-        enter(offset,
-              {child > 0 ? node.entries[child - 1].id : frame.range.above,
-               child < node.count ? node.entries[child].id : frame.range.below},
-              false, NodeBytes{frame.children.data() + (child * layout::node_size), layout::node_size});
+        enter(offset, range, NodeBytes{frame.children.data() + (child * layout::node_size), layout::node_size});
     }
 
     const BlockChains& chains_;
     FaultLog* log_;
     OnBlock on_block_;
     OnEntry on_entry_;
-    // The nodes from the root down to the one being walked, each level made when the walk first gets there.
+    OnSubtree on_subtree_;
+    std::span<const std::uint32_t> above_;
+    // The nodes from the walk's top down to the one being walked, each level made when the walk first gets
+    // there.
     std::array<std::unique_ptr<Frame>, layout::deepest_directory> path_;
     std::size_t depth_ = 0;
-};
-
-// Entries handed from the walk to the threads that read their files, a batch at a time. A batch is many
-// small files, each handed over costing a thread's wake, or a few large ones, so that the threads finish
-// together.
-class EntryQueue {
-public:
-    static constexpr std::size_t batch_size = 4096;
-    static constexpr std::uint64_t batch_bytes = std::uint64_t{1} << 20U;
-    using Batch = std::vector<DatEntry>;
-
-    void push(Batch batch)
-    {
-        std::unique_lock lock{mutex_};
-        room_.wait(lock, [this] { return batches_.size() < most_waiting; });
-        batches_.push_back(std::move(batch));
-        ready_.notify_one();
-    }
-
-    void close()
-    {
-        const std::scoped_lock lock{mutex_};
-        closed_ = true;
-        ready_.notify_all();
-    }
-
-    // The next batch; empty once the queue is closed and drained.
-    Batch pop()
-    {
-        std::unique_lock lock{mutex_};
-        ready_.wait(lock, [this] { return closed_ || !batches_.empty(); });
-        if (batches_.empty()) return {};
-        auto batch = std::move(batches_.front());
-        batches_.pop_front();
-        room_.notify_one();
-        return batch;
-    }
-
-private:
-    static constexpr std::size_t most_waiting = 8;  // the walk waits rather than gathering entries
-    std::mutex mutex_;
-    std::condition_variable ready_, room_;
-    std::deque<Batch> batches_;
-    bool closed_ = false;
 };
 
 class Verifier {
@@ -400,62 +394,101 @@ private:
         }
     }
 
-    // The walk on this thread; the files it finds read on the others, side by side.
+    // The top of the directory walked on this thread; below it, each subtree walked by one of the others,
+    // which reads the files it finds as it goes, so that no thread waits on another's walk. The files of the
+    // top go to whichever thread comes first.
     void read_files()
     {
-        EntryQueue queue;
         const unsigned threads =
             options_.threads != 0 ? options_.threads : std::max(1U, std::thread::hardware_concurrency());
-        Readers readers{queue};
-        for (unsigned i = 0; i < threads; ++i) readers.start([this, &queue] { read_batches(queue); });
-        auto last_report = std::chrono::steady_clock::now();
-        EntryQueue::Batch batch;
-        batch.reserve(EntryQueue::batch_size);
-        std::uint64_t bytes_in_batch = 0;
+        std::vector<DatEntry> top;      // at most 63 nodes' entries
+        std::vector<Subtree> subtrees;  // at most 62 × 62
         TolerantWalk walk{chains_, &log_, [this](std::uint32_t /*node*/, std::uint32_t block) { claim(block); },
-                          [&](const DatEntry& entry) {
-                              batch.push_back(entry);
-                              bytes_in_batch += entry.size;
-                              if (batch.size() < EntryQueue::batch_size && bytes_in_batch < EntryQueue::batch_bytes)
-                                  return;
-                              queue.push(std::exchange(batch, {}));
-                              batch.reserve(EntryQueue::batch_size);
-                              bytes_in_batch = 0;
-                              report_now_and_then(last_report);
-                          }};
+                          [&top](const DatEntry& entry) { top.push_back(entry); },
+                          [&subtrees](const Subtree& subtree) { subtrees.push_back(subtree); }};
         walk.from(archive_.header.directory_root);
-        if (!batch.empty()) queue.push(std::move(batch));
-        queue.close();
-        for (bool all_done = false; !all_done;) {
-            std::unique_lock lock{done_mutex_};
-            all_done = done_.wait_for(lock, report_interval, [&] { return done_readers_ == threads; });
-            lock.unlock();
-            report_now_and_then(last_report);
+        std::atomic<std::size_t> taken{0};
+        {
+            Workers workers;
+            for (unsigned i = 0; i < threads; ++i) workers.start([&] { work(top, subtrees, taken); });
+            auto last_report = std::chrono::steady_clock::now();
+            for (bool all_done = false; !all_done;) {
+                std::unique_lock lock{done_mutex_};
+                all_done = done_.wait_for(lock, report_interval, [&] { return done_workers_ == threads; });
+                lock.unlock();
+                report_now_and_then(last_report);
+            }
         }
         if (options_.progress) options_.progress({files_done_, bytes_done_});
     }
 
-    // The threads that read files, and, however read_files() ends, the queue closed and each thread joined.
-    class Readers {
+    // The threads that walk and read, each joined however read_files() ends.
+    class Workers {
     public:
-        explicit Readers(EntryQueue& queue) : queue_(queue) {}
-        Readers(const Readers&) = delete;
-        Readers& operator=(const Readers&) = delete;
-        ~Readers()
+        Workers() = default;
+        Workers(const Workers&) = delete;
+        Workers& operator=(const Workers&) = delete;
+        ~Workers()
         {
-            queue_.close();
             for (auto& thread : threads_) thread.join();
         }
-        template <typename Read>
-        void start(Read read)
+        template <typename Work>
+        void start(Work work)
         {
-            threads_.emplace_back(std::move(read));
+            threads_.emplace_back(std::move(work));
         }
 
     private:
-        EntryQueue& queue_;
         std::vector<std::thread> threads_;
     };
+
+    // The files a thread has done and not yet told. They are told a batch at a time: threads that each
+    // counted every file in the shared counts would pass their cache line from core to core at every file.
+    struct Tally {
+        std::uint64_t files = 0;
+        std::uint64_t bytes = 0;
+        void add(const DatEntry& entry)
+        {
+            ++files;
+            bytes += entry.size;
+        }
+    };
+
+    void tell(Tally& tally)
+    {
+        files_done_ += std::exchange(tally.files, 0);
+        bytes_done_ += std::exchange(tally.bytes, 0);
+    }
+
+    // One thread's part: the top's files or a subtree at a time, as many as it comes to first. A subtree's
+    // entries are gathered a batch at a time, and the batch read.
+    void work(std::span<const DatEntry> top, std::span<const Subtree> subtrees, std::atomic<std::size_t>& taken)
+    {
+        constexpr std::size_t batch_size = 4096;
+        Tally tally;
+        std::vector<DatEntry> batch;
+        batch.reserve(batch_size);
+        const auto read_gathered = [&] {
+            read_batch(batch, tally);
+            batch.clear();
+        };
+        TolerantWalk walk{chains_, &log_, [this](std::uint32_t /*node*/, std::uint32_t block) { claim(block); },
+                          [&](const DatEntry& entry) {
+                              batch.push_back(entry);
+                              if (batch.size() == batch_size) read_gathered();
+                          }};
+        for (std::size_t next = taken++; next <= subtrees.size(); next = taken++) {
+            if (next == 0) {
+                read_batch(top, tally);
+            } else {
+                walk.from(subtrees[next - 1]);
+            }
+        }
+        read_gathered();
+        const std::scoped_lock lock{done_mutex_};
+        ++done_workers_;
+        done_.notify_all();
+    }
 
     static constexpr auto report_interval = std::chrono::milliseconds{100};
 
@@ -476,15 +509,15 @@ private:
         std::vector<std::byte> stored;
     };
 
-    // The files of each batch read side by side: links lead anywhere in the archive, and a thread that
-    // followed one chain at a time would wait on memory at every block.
-    void read_batches(EntryQueue& queue)
+    // The files of a batch read side by side: links lead anywhere in the archive, and a thread that followed
+    // one chain at a time would wait on memory at every block. What is done is told at the end.
+    void read_batch(std::span<const DatEntry> batch, Tally& tally)
     {
         constexpr std::size_t side_by_side = 8;
         std::vector<Reading> reading;
         reading.reserve(side_by_side);
-        Entries entries{queue, *this};
-        const auto start_next = [&] { return start_reading(entries, reading); };
+        Entries entries{batch, chains_};
+        const auto start_next = [&] { return start_reading(entries, reading, tally); };
         bool more = true;
         while (more && reading.size() < side_by_side) more = start_next();
         while (!reading.empty()) {
@@ -499,82 +532,58 @@ private:
                     ++i;
                     continue;
                 }
-                finish(file.entry, file.chain.result(), entries, file.stored);
+                finish(file.entry, file.chain.result(), tally, file.stored);
                 reading[i] = std::move(reading.back());
                 reading.pop_back();
                 if (more) more = start_next();  // stepped later in this pass, like the file moved into this slot
             }
         }
-        entries.tell();
-        const std::scoped_lock lock{done_mutex_};
-        ++done_readers_;
-        done_.notify_all();
+        tell(tally);
     }
 
-    // The entries of the batches the walk hands over, one at a time, and the files done of them. What is done
-    // is told once a batch: threads that each counted every file in the shared counts would pass their
-    // cache line from core to core at every file.
+    // A batch's entries one at a time, the first block of one further on asked of memory as each is taken:
+    // files lie anywhere in the archive.
     class Entries {
     public:
-        Entries(EntryQueue& queue, Verifier& verifier) : queue_(queue), verifier_(verifier) {}
+        Entries(std::span<const DatEntry> batch, const BlockChains& chains) : batch_(batch), chains_(chains)
+        {
+            for (const auto& entry : batch.first(std::min(ahead, batch.size()))) chains.prefetch_link(entry.offset);
+        }
 
         std::optional<DatEntry> next()
         {
-            if (next_ == batch_.size()) {
-                tell();
-                batch_ = queue_.pop();
-                next_ = 0;
-                if (batch_.empty()) return std::nullopt;
-                for (std::size_t i = 0; i < std::min(ahead, batch_.size()); ++i)
-                    verifier_.chains_.prefetch_link(batch_[i].offset);
-            }
-            // Files lie anywhere in the archive: the first block of one further on is asked of memory now.
-            if (next_ + ahead < batch_.size()) verifier_.chains_.prefetch_link(batch_[next_ + ahead].offset);
+            if (next_ == batch_.size()) return std::nullopt;
+            if (next_ + ahead < batch_.size()) chains_.prefetch_link(batch_[next_ + ahead].offset);
             return batch_[next_++];
-        }
-
-        void done(const DatEntry& entry)
-        {
-            ++files_;
-            bytes_ += entry.size;
-        }
-
-        void tell()
-        {
-            verifier_.files_done_ += std::exchange(files_, 0);
-            verifier_.bytes_done_ += std::exchange(bytes_, 0);
         }
 
     private:
         static constexpr std::size_t ahead = 16;
-        EntryQueue& queue_;
-        Verifier& verifier_;
-        EntryQueue::Batch batch_;
+        std::span<const DatEntry> batch_;
+        const BlockChains& chains_;
         std::size_t next_ = 0;
-        std::uint64_t files_ = 0;
-        std::uint64_t bytes_ = 0;
     };
 
     // The next file begun, unless its size is more than the archive could hold; false when none is left.
-    bool start_reading(Entries& entries, std::vector<Reading>& reading)
+    bool start_reading(Entries& entries, std::vector<Reading>& reading, Tally& tally)
     {
         while (const auto entry = entries.next()) {
             const RecordName file{RecordName::Kind::File, entry->id};
             if (auto sized = chains_.check_size(entry->size, file); !sized) {
-                finish(*entry, sized, entries);
+                finish(*entry, sized, tally);
                 continue;
             }
             if (entry->size <= chains_.payload() && !entry->compressed()) {
                 // One block, no chain to wait along: read at once, its block asked of memory long before.
                 if (chains_.reads_in_one_block(entry->offset, entry->size)) {
                     claim(entry->offset);
-                    entries.done(*entry);
+                    tally.add(*entry);
                 } else {
                     finish(
                         *entry,
                         chains_.read_blocks(entry->offset, entry->size, file,
                                             [this](std::uint32_t block, std::span<const std::byte>) { claim(block); }),
-                        entries);
+                        tally);
                 }
                 continue;
             }
@@ -588,7 +597,7 @@ private:
     }
 
     // A file read to its end or to its fault: a compressed one inflated, and its fault logged.
-    void finish(const DatEntry& entry, std::expected<void, DatError> read, Entries& entries,
+    void finish(const DatEntry& entry, std::expected<void, DatError> read, Tally& tally,
                 std::span<const std::byte> stored = {})
     {
         if (read && entry.compressed()) {
@@ -596,7 +605,7 @@ private:
                 read = std::unexpected(inflated.error());
         }
         if (!read) log_.damage(entry.id, entry.offset, fault_text(read.error(), entry.id));
-        entries.done(entry);
+        tally.add(entry);
     }
 
     void check_lost_blocks()
@@ -658,7 +667,7 @@ private:
     std::atomic<std::uint64_t> bytes_done_{0};
     std::mutex done_mutex_;
     std::condition_variable done_;
-    unsigned done_readers_ = 0;
+    unsigned done_workers_ = 0;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ using fernhollow::tests::DatArchiveSpec;
 using fernhollow::tests::EntryField;
 using fernhollow::tests::pattern_bytes;
 using fernhollow::tests::WrittenArchive;
+using fernhollow::tests::WrittenNode;
 using fernhollow::tests::small_archive::compressed_file;
 using fernhollow::tests::small_archive::long_file;
 using fernhollow::tests::small_archive::two_block_file;
@@ -311,5 +312,54 @@ TEST_CASE("verify: a file of one block is damaged exactly when reading it fails,
         CAPTURE(listing(verification));
         REQUIRE(read.has_value() == (fault == verification.faults.end()));
         if (!read) CHECK(fault->what == std::get<fernhollow::DatError::Corruption>(read.error().value).detail);
+    }
+}
+
+TEST_CASE("verify: a directory too deep, or leading back to its root from far below, is found on any threads")
+{
+    const ScratchFolder scratch;
+    const auto lopsided = [](std::uint32_t files) {
+        DatArchiveSpec spec{.block_size = 256, .iteration = std::nullopt, .lopsided = true};
+        for (std::uint32_t id = 1; id <= files; ++id) spec.files.push_back({id, pattern_bytes(id % 300, id)});
+        return write_dat(spec);
+    };
+    const auto files_in = [](const WrittenArchive& archive, std::size_t from_depth) {
+        std::size_t files = 0;
+        for (const auto& node : archive.nodes) files += node.depth >= from_depth ? node.ids.size() : 0;
+        return files;
+    };
+    auto deep = lopsided(65);
+    REQUIRE(deep.depth() == 33);
+    auto looped = lopsided(41);
+    const auto& last_inner = *std::ranges::max_element(
+        looped.nodes, {}, [](const auto& node) { return node.children.empty() ? 0 : node.depth; });
+    const auto cut_at = last_inner.depth + 1;
+    looped.put_in_record(last_inner.blocks, 4, looped.nodes.front().offset);  // its second child: the root
+    struct Row {
+        std::string_view name;
+        const WrittenArchive& archive;
+        std::string said;
+        std::size_t damage, lost;
+    };
+    const std::vector<Row> table{
+        {"33 levels", deep, "more than 32 levels deep",
+         static_cast<std::size_t>(std::ranges::count(deep.nodes, std::size_t{32}, &WrittenNode::depth)),
+         files_in(deep, 32)},  // each node too deep is a fault
+        {"a loop to the root", looped,
+         "the directory node at " + fernhollow::hex(last_inner.offset) + " leads back to the node at " +
+             fernhollow::hex(looped.nodes.front().offset),
+         1, files_in(looped, cut_at) - 1},  // the child's left sibling, a leaf, is still read
+    };
+    for (const auto& row : table) {
+        for (const unsigned threads : {1U, 2U, 5U}) {
+            CAPTURE(row.name);
+            CAPTURE(threads);
+            const auto verification = verified(scratch, row.archive.bytes, {.threads = threads});
+            const auto said = listing(verification);
+            CAPTURE(said);
+            CHECK(verification.damage == row.damage);
+            CHECK(said.find(row.said) != std::string::npos);
+            CHECK(verification.files == row.archive.files.size() - row.lost);
+        }
     }
 }
