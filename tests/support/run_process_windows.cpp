@@ -146,9 +146,16 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     for (const auto& arg : args) command_line += L" " + quoted(fernhollow::wide_from_utf8(arg));
     PROCESS_INFORMATION process{};
     auto environment_block = child_environment(environment);
-    const bool started =
-        ::CreateProcessW(fernhollow::wide_from_utf8(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                         CREATE_UNICODE_ENVIRONMENT, environment_block.data(), nullptr, &startup, &process) != 0;
+    // Under Wine, a start fails now and then with ERROR_INTERNAL_ERROR while the machine is busy, and
+    // succeeds when tried again; any other failure is the test's to report.
+    bool started = false;
+    for (int tries = 0; tries < 3 && !started; ++tries) {
+        if (tries > 0) ::Sleep(100);
+        started =
+            ::CreateProcessW(fernhollow::wide_from_utf8(program).c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                             CREATE_UNICODE_ENVIRONMENT, environment_block.data(), nullptr, &startup, &process) != 0;
+        if (!started && ::GetLastError() != ERROR_INTERNAL_ERROR) break;
+    }
     ::CloseHandle(nothing);
     if (refusing != nullptr) ::CloseHandle(refusing);
     check(started, "CreateProcessW");
