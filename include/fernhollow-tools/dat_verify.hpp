@@ -35,7 +35,7 @@ struct DatVerifyProgress {
 
 struct DatVerifyOptions {
     unsigned threads = 0;            // files read side by side; 0: one thread per core
-    std::size_t faults_kept = 1000;  // the first faults found are kept, the rest only counted
+    std::size_t faults_kept = 1000;  // the first faults in the order told are kept, the rest only counted
     // Called now and then, from the calling thread only, and once at the end. Initialised, so that a
     // caller's designated initialisers may leave it out.
     std::function<void(const DatVerifyProgress&)> progress = {};  // NOLINT(readability-redundant-member-init)

@@ -19,6 +19,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -60,7 +61,16 @@ private:
     std::vector<std::atomic<std::uint64_t>> words_;
 };
 
-// The faults found, from any thread: the first `kept` of them, and a count of each kind.
+// The order faults are told in: the archive's own first, then the files' in id order; where each is.
+bool told_before(const DatFault& a, const DatFault& b)
+{
+    return std::tuple{a.file_id.has_value(), a.file_id.value_or(0), a.offset, std::string_view{a.what}} <
+           std::tuple{b.file_id.has_value(), b.file_id.value_or(0), b.offset, std::string_view{b.what}};
+}
+
+// The faults found, from any thread: the first `kept` of them in the order they are told, whichever
+// thread came to each first, and a count of each kind. The kept ones are a heap until taken, the last of
+// them on top, so that a fault told before it takes its place.
 class FaultLog {
 public:
     explicit FaultLog(std::size_t kept) : kept_(kept) {}
@@ -69,11 +79,17 @@ public:
     {
         const std::scoped_lock lock{mutex_};
         (fault.kind == DatFaultKind::Damage ? result_.damage : result_.warnings)++;
-        if (result_.faults.size() < kept_) {
-            result_.faults.push_back(std::move(fault));
-        } else {
-            ++result_.faults_not_kept;
+        auto& kept = result_.faults;
+        if (kept.size() < kept_) {
+            kept.push_back(std::move(fault));
+            std::ranges::push_heap(kept, told_before);
+            return;
         }
+        ++result_.faults_not_kept;
+        if (kept.empty() || !told_before(fault, kept.front())) return;
+        std::ranges::pop_heap(kept, told_before);
+        kept.back() = std::move(fault);
+        std::ranges::push_heap(kept, told_before);
     }
 
     void damage(std::optional<std::uint32_t> file, std::uint32_t offset, std::string what)
@@ -86,12 +102,9 @@ public:
         add({DatFaultKind::Warning, std::nullopt, offset, std::move(what)});
     }
 
-    // The archive's own faults first, then the files' in id order; where each is.
     DatVerification take()
     {
-        std::ranges::sort(result_.faults, {}, [](const DatFault& fault) {
-            return std::tuple{fault.file_id.has_value(), fault.file_id.value_or(0), fault.offset, fault.what};
-        });
+        std::ranges::sort_heap(result_.faults, told_before);
         return std::move(result_);
     }
 

@@ -216,7 +216,7 @@ TEST_CASE("verify: a broken free list, counts that disagree, lost space and a lo
     }
 }
 
-TEST_CASE("verify: a damaged node is passed over and the rest read, and faults beyond those kept are counted")
+TEST_CASE("verify: a damaged node is passed over and the rest read, and faults beyond the first kept are counted")
 {
     const ScratchFolder scratch;
     auto spec = fernhollow::tests::small_archive_spec(256);
@@ -238,10 +238,16 @@ TEST_CASE("verify: a damaged node is passed over and the rest read, and faults b
         everywhere.put_u32(file.blocks.front(), 0);
         ++broken;
     }
-    const auto capped = verified(scratch, everywhere.bytes, {.faults_kept = 2});
-    CHECK(capped.faults.size() == 2);
-    CHECK(capped.damage == broken);
-    CHECK(capped.faults_not_kept == capped.damage + capped.warnings - 2);
+    const auto all = verified(scratch, everywhere.bytes);
+    REQUIRE(all.faults.size() > 2);
+    for (const unsigned threads : {1U, 2U, 4U}) {
+        CAPTURE(threads);
+        const auto capped = verified(scratch, everywhere.bytes, {.threads = threads, .faults_kept = 2});
+        CHECK(capped.damage == broken);
+        CHECK(capped.faults_not_kept == capped.damage + capped.warnings - 2);
+        // Those kept are the first as told, whichever thread came to them first.
+        CHECK(capped.faults == std::vector(all.faults.begin(), all.faults.begin() + 2));
+    }
 }
 
 TEST_CASE("verify: sibling nodes that cannot be read are each a fault, and the siblings between them are read")
