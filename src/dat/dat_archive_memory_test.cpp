@@ -1,6 +1,8 @@
 // What a compressed file's claimed length makes the reader spend: every allocation of this executable is
-// counted, so that a bound on memory is a bound the test checks, not the machine's luck.
+// counted, so that a bound on memory is a bound the test checks, not the machine's luck. Large allocations
+// can also be refused, as a machine out of memory would.
 #include <fernhollow-tools/dat.hpp>
+#include <fernhollow-tools/dat_verify.hpp>
 
 #include "dat_writer.hpp"
 #include "scratch_folder.hpp"
@@ -14,6 +16,8 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -21,11 +25,17 @@ namespace {
 std::atomic<std::size_t> held{0};
 std::atomic<std::size_t> most_held{0};
 
+// While `refusing`, allocations of at least `large` bytes fail once `large_allowed` more have been made.
+constexpr std::size_t large = std::size_t{64} << 10U;
+std::atomic<bool> refusing{false};
+std::atomic<int> large_allowed{0};
+
 // Each block carries its size before the bytes handed out, for the delete that does not say it.
 constexpr std::size_t prefix = alignof(std::max_align_t);
 
 void* counted_new(std::size_t size) noexcept
 {
+    if (size >= large && refusing && large_allowed.fetch_sub(1) <= 0) return nullptr;
     void* const block = std::malloc(size + prefix);  // NOLINT: the allocator itself
     if (block == nullptr) return nullptr;
     *static_cast<std::size_t*>(block) = size;
@@ -168,4 +178,23 @@ TEST_CASE("DatArchive: a compressed file's memory follows what its stream yields
             CHECK(read.error() == DatError{DatError::DecompressionFailed{file_id}});
         }
     }
+}
+
+TEST_CASE("verify: memory refused to one of its threads is an error for the caller, and the program goes on")
+{
+    const kilnpack::tests::ScratchFolder scratch;
+    fernhollow::tests::DatArchiveSpec deep{.block_size = 256, .iteration = std::nullopt, .lopsided = true};
+    for (std::uint32_t id = 1; id <= 21; ++id) deep.files.push_back({id, "x"});  // subtrees below the top
+    scratch.file("deep.dat", write_dat(deep).bytes);
+    const auto archive = fernhollow::DatArchive::open("deep.dat");
+    REQUIRE(archive);
+    large_allowed = 2;  // the two levels the calling thread walks; then each thread's first batch
+    refusing = true;
+    const auto verification = fernhollow::verify(*archive, {.threads = 2});
+    refusing = false;
+    REQUIRE_FALSE(verification);
+    const auto* failed = std::get_if<fernhollow::DatError::Io>(&verification.error().value);
+    REQUIRE(failed != nullptr);
+    CHECK(failed->error == std::make_error_code(std::errc::not_enough_memory));
+    CHECK(fernhollow::verify(*archive, {.threads = 2}));
 }

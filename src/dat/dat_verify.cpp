@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -432,6 +433,7 @@ private:
                 report_now_and_then(last_report);
             }
         }
+        if (failure_) std::rethrow_exception(failure_);
         if (options_.progress) options_.progress({files_done_, bytes_done_});
     }
 
@@ -473,9 +475,25 @@ private:
         bytes_done_ += std::exchange(tally.bytes, 0);
     }
 
-    // One thread's part: the top's files or a subtree at a time, as many as it comes to first. A subtree's
-    // entries are gathered a batch at a time, and the batch read.
+    // One thread's part, and what stopped it, for the calling thread to throw again: an exception that
+    // left the thread would end the program.
     void work(std::span<const DatEntry> top, std::span<const Subtree> subtrees, std::atomic<std::size_t>& taken)
+    {
+        try {
+            walk_and_read(top, subtrees, taken);
+        } catch (...) {
+            const std::scoped_lock lock{done_mutex_};
+            if (!failure_) failure_ = std::current_exception();
+        }
+        const std::scoped_lock lock{done_mutex_};
+        ++done_workers_;
+        done_.notify_all();
+    }
+
+    // The top's files or a subtree at a time, as many as this thread comes to first. A subtree's entries are
+    // gathered a batch at a time, and the batch read.
+    void walk_and_read(std::span<const DatEntry> top, std::span<const Subtree> subtrees,
+                       std::atomic<std::size_t>& taken)
     {
         constexpr std::size_t batch_size = 4096;
         Tally tally;
@@ -498,9 +516,6 @@ private:
             }
         }
         read_gathered();
-        const std::scoped_lock lock{done_mutex_};
-        ++done_workers_;
-        done_.notify_all();
     }
 
     static constexpr auto report_interval = std::chrono::milliseconds{100};
@@ -681,6 +696,7 @@ private:
     std::mutex done_mutex_;
     std::condition_variable done_;
     unsigned done_workers_ = 0;
+    std::exception_ptr failure_;  // what stopped a thread first
 };
 
 }  // namespace
