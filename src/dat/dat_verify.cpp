@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -34,31 +35,42 @@ namespace layout = dat_layout;
 // One bit a block: whether a record has claimed it. Claims come from several threads at once.
 class ClaimMap {
 public:
-    explicit ClaimMap(const BlockChains& chains) : chains_(chains), words_((chains.block_count() + 63) / 64) {}
+    explicit ClaimMap(const BlockChains& chains)
+        : first_block_(chains.first_block()), block_shift_(std::countr_zero(chains.block_size())),
+          block_count_(chains.block_count()), words_((block_count_ + 63) / 64)
+    {
+    }
 
     // Whether another claim had the block already. `block` is one where a block begins.
     bool claim(std::uint32_t block)
     {
-        const auto index = (block - chains_.first_block()) / chains_.block_size();
+        // The header's block size is a power of two; a division here would cost more than the claim.
+        const auto index = (block - first_block_) >> block_shift_;
         const std::uint64_t bit = std::uint64_t{1} << (index % 64);
         return (words_[index / 64].fetch_or(bit, std::memory_order_relaxed) & bit) != 0;
     }
 
-    // The blocks no record claimed: how many, and the first of them.
+    // The blocks no record claimed: how many, and the first of them. A word at a time: a cell archive has
+    // about a million blocks, and this runs on one thread after all the others are done.
     std::pair<std::uint64_t, std::uint32_t> unclaimed() const
     {
         std::uint64_t count = 0;
-        std::uint32_t first = 0;
-        for (std::uint64_t index = 0; index < chains_.block_count(); ++index) {
-            if ((words_[index / 64].load(std::memory_order_relaxed) >> (index % 64) & 1U) != 0) continue;
-            if (count++ == 0)
-                first = static_cast<std::uint32_t>(chains_.first_block() + (index * chains_.block_size()));
+        std::uint64_t first = 0;
+        for (std::size_t word = 0; word < words_.size(); ++word) {
+            const auto past_last = block_count_ - (word * 64);
+            const auto blocks = past_last >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << past_last) - 1;
+            const auto missing = ~words_[word].load(std::memory_order_relaxed) & blocks;
+            if (missing == 0) continue;
+            if (count == 0) first = (word * 64) + static_cast<std::uint64_t>(std::countr_zero(missing));
+            count += static_cast<std::uint64_t>(std::popcount(missing));
         }
-        return {count, first};
+        return {count, static_cast<std::uint32_t>(first_block_ + (first << block_shift_))};
     }
 
 private:
-    const BlockChains& chains_;
+    std::uint32_t first_block_;
+    int block_shift_;
+    std::uint64_t block_count_;
     std::vector<std::atomic<std::uint64_t>> words_;
 };
 

@@ -216,6 +216,34 @@ TEST_CASE("verify: a broken free list, counts that disagree, lost space and a lo
     }
 }
 
+TEST_CASE("verify: lost blocks are counted and the first of them named, wherever in the archive they lie")
+{
+    const ScratchFolder scratch;
+    constexpr std::size_t free_count_at = WrittenArchive::header_at + 0x1C;
+    constexpr std::size_t free_head_at = WrittenArchive::header_at + 0x14;
+    // Unscattered, the free blocks are the archive's last: the last of them ends the claim map's last word.
+    for (const std::uint32_t scatter_seed : {0U, 5U}) {
+        for (const std::size_t lost : {1U, 63U, 64U, 130U}) {
+            CAPTURE(scatter_seed);
+            CAPTURE(lost);
+            auto spec = fernhollow::tests::small_archive_spec(256);
+            spec.free_blocks = lost;
+            spec.scatter_seed = scatter_seed;
+            const auto sound = write_dat(spec);
+            const auto verification = verified_with(scratch, sound, [](WrittenArchive& a) {
+                a.put_u32(free_head_at, 0);
+                a.put_u32(free_count_at, 0);
+            });
+            CHECK(verification.damage == 0);
+            REQUIRE(verification.faults.size() == 1);
+            CHECK(verification.faults.front().what ==
+                  std::to_string(lost) + (lost == 1 ? " block (" : " blocks (") + std::to_string(lost * 256) +
+                      " bytes) that no record claims, the first at " +
+                      fernhollow::hex(*std::ranges::min_element(sound.free_blocks)));
+        }
+    }
+}
+
 TEST_CASE("verify: a damaged node is passed over and the rest read, and faults beyond the first kept are counted")
 {
     const ScratchFolder scratch;
