@@ -42,29 +42,38 @@ done
 stage "reproducible: the packages again from a second clone, byte for byte"
 bash tests/package/check_reproducible.sh .
 
-stage "analysis: clang-tidy-19 over the clang configuration, and the Windows-only files over the Windows build"
-# clang-tidy reads each file on its own, with the clang preset's compile commands; libcxx has built and
-# tested everything with clang-19 already, so this configuration is not built.
+stage "analysis: clang-tidy-19 over the clang configurations, and the Windows-only files over the Windows build"
+# clang-tidy reads the clang presets' compile commands; libcxx has built and tested everything with
+# clang-19 already, so neither configuration is built. The product's sources get every check of
+# .clang-tidy, read a library at a time (clang-unity), and the static analyzer, which follows paths only in
+# the file it is given, a file at a time (clang). The code that serves the tests (their support, the fuzz
+# targets, the benchmarks) gets the checks that find faults (bugprone, performance). The doctest files
+# themselves are left to the compilers' warnings, errors in every build: doctest's expansions make each
+# costly to analyse and give clang-tidy little to find.
 cmake --preset clang >/dev/null
-# tidy <build> <product sources> <test support> [clang-tidy arguments], each a regex: the product's sources
-# with every check of .clang-tidy and the static analyzer; the code that serves the tests (their support,
-# the fuzz targets, the benchmarks) with the checks that find faults (bugprone, performance). The doctest
-# files themselves are left to the compilers' warnings, errors in every build: doctest's expansions make
-# each costly to analyse and give clang-tidy little to find.
+cmake --preset clang-unity >/dev/null
+product='src/(?!.*(_test|/tests|/tests_main)\.cpp$).*\.cpp$'
+support='(tests/support/(?!doctest_)|fuzz/|bench/)[^/]*\.cpp$'
+checks=-checks=-clang-analyzer-*
+analyzer=-checks=-*,clang-analyzer-*
+faults=-checks=-clang-analyzer-*,-modernize-*,-readability-*
+# tidy <build> <files, a regex> [clang-tidy arguments]
 tidy() {
-    local build=$1 product=$2 support=$3
-    shift 3
-    run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" "$@" "^$(pwd)/$product" >build/clang-tidy.log 2>&1 &&
-        run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" '-checks=-clang-analyzer-*,-modernize-*,-readability-*' \
-            "$@" "^$(pwd)/$support" >>build/clang-tidy.log 2>&1 || {
-        grep -E '(warning|error):' build/clang-tidy.log | sort -u
-        echo "clang-tidy found the above"
-        exit 1
-    }
+    local build=$1 files=$2
+    shift 2
+    run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" "$@" "^$(pwd)/$files" >>build/clang-tidy.log 2>&1
 }
-tidy build/clang 'src/(?!.*(_test|/tests|/tests_main)\.cpp$).*\.cpp$' '(tests/support/(?!doctest_)|fuzz/|bench/)[^/]*\.cpp$'
+: >build/clang-tidy.log
 # clang reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
-tidy build/windows 'src/.*_windows\.cpp$' 'tests/support/.*_windows\.cpp$' -extra-arg=-Wno-ignored-gch
+tidy build/clang-unity "(build/clang-unity/CMakeFiles/[^/]+/Unity/.*|$product)" "$checks" &&
+    tidy build/clang "$product" "$analyzer" &&
+    tidy build/clang "$support" "$faults" &&
+    tidy build/windows 'src/.*_windows\.cpp$' -extra-arg=-Wno-ignored-gch &&
+    tidy build/windows 'tests/support/.*_windows\.cpp$' "$faults" -extra-arg=-Wno-ignored-gch || {
+    grep -E '(warning|error):' build/clang-tidy.log | sort -u
+    echo "clang-tidy found the above"
+    exit 1
+}
 echo "clang-tidy: no finding"
 
 stage "fuzz: libFuzzer, each target for a bounded time"
