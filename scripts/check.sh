@@ -57,23 +57,33 @@ support='(tests/support/(?!doctest_)|fuzz/|bench/)[^/]*\.cpp$'
 checks=-checks=-clang-analyzer-*
 analyzer=-checks=-*,clang-analyzer-*
 faults=-checks=-clang-analyzer-*,-modernize-*,-readability-*
-# tidy <build> <files, a regex> [clang-tidy arguments]
+# tidy <log> <build> <files, a regex> [clang-tidy arguments]
 tidy() {
-    local build=$1 files=$2
-    shift 2
-    run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" "$@" "^$(pwd)/$files" >>build/clang-tidy.log 2>&1
+    local log=$1 build=$2 files=$3
+    shift 3
+    run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" "$@" "^$(pwd)/$files" >>"$log" 2>&1
 }
-: >build/clang-tidy.log
-# clang reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
-tidy build/clang-unity "(build/clang-unity/CMakeFiles/[^/]+/Unity/.*|$product)" "$checks" &&
-    tidy build/clang "$product" "$analyzer" &&
-    tidy build/clang "$support" "$faults" &&
-    tidy build/windows 'src/.*_windows\.cpp$' -extra-arg=-Wno-ignored-gch &&
-    tidy build/windows 'tests/support/.*_windows\.cpp$' "$faults" -extra-arg=-Wno-ignored-gch || {
-    grep -E '(warning|error):' build/clang-tidy.log | sort -u
+# Two runs side by side, each ending on its one longest file while the other keeps the cores busy. clang
+# reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
+rm -f build/clang-tidy-*.log
+{
+    tidy build/clang-tidy-checks.log build/clang-unity "(build/clang-unity/CMakeFiles/[^/]+/Unity/.*|$product)" \
+        "$checks" &&
+        tidy build/clang-tidy-checks.log build/clang "$support" "$faults" &&
+        tidy build/clang-tidy-checks.log build/windows 'tests/support/.*_windows\.cpp$' "$faults" \
+            -extra-arg=-Wno-ignored-gch
+} &
+checks_run=$!
+analyzer_failed=0
+{
+    tidy build/clang-tidy-analyzer.log build/clang "$product" "$analyzer" &&
+        tidy build/clang-tidy-analyzer.log build/windows 'src/.*_windows\.cpp$' -extra-arg=-Wno-ignored-gch
+} || analyzer_failed=1
+if ! wait "$checks_run" || ((analyzer_failed)); then
+    cat build/clang-tidy-*.log | grep -E '(warning|error):' | sort -u
     echo "clang-tidy found the above"
     exit 1
-}
+fi
 echo "clang-tidy: no finding"
 
 stage "fuzz: libFuzzer, each target for a bounded time"
