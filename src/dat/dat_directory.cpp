@@ -121,6 +121,13 @@ std::expected<void, DatError> decode_node(const BlockChains& chains, NodeBytes b
     return NodeReader{chains, node, checks}.decode(bytes, offset, range, root);
 }
 
+void DirectoryFrame::read_children(const BlockChains& chains, std::span<const std::uint32_t> firsts,
+                                   const BlockChains::NodeBlock& on_block)
+{
+    chains.read_nodes_side_by_side(firsts, std::span{children}.first(firsts.size() * layout::node_size), faults,
+                                   on_block);
+}
+
 // Named rather than anonymous: the cursor below holds a walk.
 DatError directory_loop(std::uint32_t from, std::uint32_t to)
 {
@@ -144,16 +151,6 @@ std::expected<void, DatError> load_node(const BlockChains& chains, std::uint32_t
     if (auto read = chains.read(offset, bytes, {RecordName::Kind::Node, offset}); !read) return read;
     return NodeReader{chains, node}.decode(bytes, offset, range, root);
 }
-
-// A node being walked: its children's records, read side by side as soon as the node was, and the next of
-// them to go down into.
-struct Frame {
-    DirectoryNode node;
-    IdBounds range;
-    std::size_t next_child;
-    std::array<std::byte, layout::node_children * layout::node_size> children;
-    std::array<std::optional<DatError>, layout::node_children> faults;  // each child's chain's
-};
 
 // An in-order walk: a node's first child, its first entry, its second child, and so on; a leaf's entries.
 class Walk {
@@ -182,7 +179,7 @@ public:
         auto& level = path_.at(depth_++);
         if (!level) {
             try {
-                level = std::make_unique_for_overwrite<Frame>();
+                level = std::make_unique_for_overwrite<DirectoryFrame>();
             } catch (const std::bad_alloc&) {
                 return std::unexpected(DatError::Io{std::make_error_code(std::errc::not_enough_memory)});
             }
@@ -193,9 +190,7 @@ public:
         auto decoded = bytes ? NodeReader{chains_, frame.node}.decode(*bytes, offset, range, false)
                              : load_node(chains_, offset, range, true, frame.node);
         if (!decoded || frame.node.leaf) return decoded;
-        const std::size_t children = frame.node.count + 1;
-        chains_.read_nodes_side_by_side(std::span{frame.node.children}.first(children),
-                                        std::span{frame.children}.first(children * layout::node_size), frame.faults);
+        frame.read_children(chains_, std::span{frame.node.children}.first(frame.node.count + 1));
         return {};
     }
 
@@ -215,12 +210,13 @@ public:
         if (auto reachable = check_child(frame, child, offset); !reachable) return reachable;
         const IdBounds range{child > 0 ? node.entries[child - 1].id : frame.range.above,
                              child < node.count ? node.entries[child].id : frame.range.below};
-        return enter(offset, range, NodeBytes{frame.children.data() + (child * layout::node_size), layout::node_size});
+        return enter(offset, range, frame.child(child));
     }
 
 private:
     // No deeper than the deepest tree allowed, never back to a node above, and its record read whole.
-    std::expected<void, DatError> check_child(const Frame& frame, std::size_t child, std::uint32_t offset) const
+    std::expected<void, DatError> check_child(const DirectoryFrame& frame, std::size_t child,
+                                              std::uint32_t offset) const
     {
         if (depth_ == layout::deepest_directory) return std::unexpected(directory_too_deep(offset));
         const auto above = std::span{path_}.first(depth_);
@@ -234,7 +230,7 @@ private:
     const BlockChains& chains_;
     const std::function<void(const DatEntry&)>& visit_;
     // The nodes from the root down to the one being walked, each level made when the walk first gets there.
-    std::array<std::unique_ptr<Frame>, layout::deepest_directory> path_;
+    std::array<std::unique_ptr<DirectoryFrame>, layout::deepest_directory> path_;
     std::size_t depth_ = 0;
 };
 

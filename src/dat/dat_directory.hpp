@@ -38,6 +38,27 @@ using NodeBytes = std::span<const std::byte, dat_layout::node_size>;
 // verification checks each file on its own, so that one file's entry does not hide its neighbours.
 enum class EntryChecks { PlaceAndFile, PlaceOnly };
 
+// A node being walked: its record decoded, the ids it may hold, the next of its children to go down into,
+// and its children's records, read side by side as soon as it was, with what broke the chain of each that
+// could not be read.
+struct DirectoryFrame {
+    DirectoryNode node;
+    IdBounds range;
+    std::size_t next_child;
+    std::array<std::byte, dat_layout::node_children * dat_layout::node_size> children;
+    std::array<std::optional<DatError>, dat_layout::node_children> faults;
+
+    // Reads the records of the children whose first blocks are `firsts`, in the node's order; a first block
+    // of 0 is a child not to read. `on_block` is told each block taken, with the child's index.
+    void read_children(const BlockChains& chains, std::span<const std::uint32_t> firsts,
+                       const BlockChains::NodeBlock& on_block = {});
+    // The record of child `index`, as read_children() read it.
+    NodeBytes child(std::size_t index) const
+    {
+        return NodeBytes{children.data() + (index * dat_layout::node_size), dat_layout::node_size};
+    }
+};
+
 // A node's record decoded and checked: at most 61 entries, and at least one below the root (`root`); an
 // inner node's children where blocks begin; ids ascending within `range`; with PlaceAndFile, each file's
 // first block and size possible.

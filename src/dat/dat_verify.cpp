@@ -190,16 +190,6 @@ public:
     void from(const Subtree& subtree) { walk(subtree.offset, subtree.range, subtree.above); }
 
 private:
-    // A node being walked: its children's records, read side by side as soon as it was, and what broke the
-    // chain of each that could not be read.
-    struct Frame {
-        DirectoryNode node;
-        IdBounds range;
-        std::size_t next_child;
-        std::array<std::byte, layout::node_children * layout::node_size> children;
-        std::array<std::optional<DatError>, layout::node_children> faults;
-    };
-
     void walk(std::uint32_t top, IdBounds range, std::span<const std::uint32_t> nodes_above)
     {
         above_ = nodes_above;
@@ -242,7 +232,7 @@ private:
     bool enter(std::uint32_t offset, IdBounds range, NodeBytes bytes)
     {
         auto& level = path_.at(depth_);
-        if (!level) level = std::make_unique_for_overwrite<Frame>();
+        if (!level) level = std::make_unique_for_overwrite<DirectoryFrame>();
         auto& frame = *level;
         if (auto decoded =
                 decode_node(chains_, bytes, offset, range, next_depth() == 0, EntryChecks::PlaceOnly, frame.node);
@@ -260,16 +250,14 @@ private:
     // The children's records side by side, but for those the walk will not go down into: a node above (a
     // loop), every child of a node at the deepest level, and those handed over. step() names the first two,
     // and takes their blocks for no one's.
-    void read_children(Frame& frame)
+    void read_children(DirectoryFrame& frame)
     {
         if (next_depth() == layout::deepest_directory || hands_over()) return;
         const auto children = std::span{frame.node.children}.first(frame.node.count + 1);
         std::array<std::uint32_t, layout::node_children> firsts;  // NOLINT: the first children.size() are set
         for (std::size_t i = 0; i < children.size(); ++i) firsts.at(i) = above(children[i]) ? 0 : children[i];
-        chains_.read_nodes_side_by_side(
-            std::span{firsts}.first(children.size()),
-            std::span{frame.children}.first(children.size() * layout::node_size), frame.faults,
-            [&](std::size_t child, std::uint32_t block) { on_block_(children[child], block); });
+        frame.read_children(chains_, std::span{firsts}.first(children.size()),
+                            [&](std::size_t child, std::uint32_t block) { on_block_(children[child], block); });
     }
 
     bool hands_over() const { return on_subtree_ && next_depth() == Subtree::depth; }
@@ -306,7 +294,7 @@ private:
             fault(offset, *broken);
             return;
         }
-        enter(offset, range, NodeBytes{frame.children.data() + (child * layout::node_size), layout::node_size});
+        enter(offset, range, frame.child(child));
     }
 
     const BlockChains& chains_;
@@ -317,7 +305,7 @@ private:
     std::span<const std::uint32_t> above_;
     // The nodes from the walk's top down to the one being walked, each level made when the walk first gets
     // there.
-    std::array<std::unique_ptr<Frame>, layout::deepest_directory> path_;
+    std::array<std::unique_ptr<DirectoryFrame>, layout::deepest_directory> path_;
     std::size_t depth_ = 0;
 };
 
