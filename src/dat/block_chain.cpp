@@ -35,7 +35,8 @@ std::string record_text(RecordName record)
 BlockChains::BlockChains(std::span<const std::byte> archive, std::uint32_t block_size)
     : archive_(archive), block_size_(block_size), payload_(block_size - layout::block_link_size),
       first_block_(static_cast<std::uint32_t>(round_up(layout::header_end, block_size))), end_(archive.size()),
-      payload_capacity_(end_ > first_block_ ? (end_ - first_block_) / block_size * payload_ : 0)
+      block_count_(end_ > first_block_ ? (end_ - first_block_) / block_size : 0),
+      payload_capacity_(block_count_ * payload_)
 {
 }
 

@@ -42,7 +42,7 @@ public:
     // The first block's offset, and the end of the archive's last whole block.
     std::uint32_t first_block() const { return first_block_; }
     std::uint64_t end() const { return first_block_ + (block_count() * block_size_); }
-    std::uint64_t block_count() const { return end_ > first_block_ ? (end_ - first_block_) / block_size_ : 0; }
+    std::uint64_t block_count() const { return block_count_; }
     // Asks memory for the block at `offset`, where one begins, ahead of reading it.
     void prefetch_block(std::uint32_t offset) const
     {
@@ -235,6 +235,7 @@ private:
     std::size_t payload_;  // what a block carries of its record
     std::uint32_t first_block_;
     std::uint64_t end_;
+    std::uint64_t block_count_;       // whole blocks after the header
     std::uint64_t payload_capacity_;  // what all the blocks carry together
 };
 

@@ -36,8 +36,7 @@ namespace layout = dat_layout;
 class ClaimMap {
 public:
     explicit ClaimMap(const BlockChains& chains)
-        : first_block_(chains.first_block()), block_shift_(std::countr_zero(chains.block_size())),
-          block_count_(chains.block_count()), words_((block_count_ + 63) / 64)
+        : chains_(chains), block_shift_(std::countr_zero(chains.block_size())), words_((chains.block_count() + 63) / 64)
     {
     }
 
@@ -45,7 +44,7 @@ public:
     bool claim(std::uint32_t block)
     {
         // The header's block size is a power of two; a division here would cost more than the claim.
-        const auto index = (block - first_block_) >> block_shift_;
+        const auto index = (block - chains_.first_block()) >> block_shift_;
         const std::uint64_t bit = std::uint64_t{1} << (index % 64);
         return (words_[index / 64].fetch_or(bit, std::memory_order_relaxed) & bit) != 0;
     }
@@ -57,20 +56,19 @@ public:
         std::uint64_t count = 0;
         std::uint64_t first = 0;
         for (std::size_t word = 0; word < words_.size(); ++word) {
-            const auto past_last = block_count_ - (word * 64);
+            const auto past_last = chains_.block_count() - (word * 64);
             const auto blocks = past_last >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << past_last) - 1;
             const auto missing = ~words_[word].load(std::memory_order_relaxed) & blocks;
             if (missing == 0) continue;
             if (count == 0) first = (word * 64) + static_cast<std::uint64_t>(std::countr_zero(missing));
             count += static_cast<std::uint64_t>(std::popcount(missing));
         }
-        return {count, static_cast<std::uint32_t>(first_block_ + (first << block_shift_))};
+        return {count, static_cast<std::uint32_t>(chains_.first_block() + (first << block_shift_))};
     }
 
 private:
-    std::uint32_t first_block_;
+    const BlockChains& chains_;
     int block_shift_;
-    std::uint64_t block_count_;
     std::vector<std::atomic<std::uint64_t>> words_;
 };
 

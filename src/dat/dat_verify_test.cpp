@@ -48,6 +48,10 @@ std::string listing(const DatVerification& verification)
     return text;
 }
 
+// Where the header holds the free list's first block and its count.
+constexpr std::size_t free_head_at = WrittenArchive::header_at + 0x14;
+constexpr std::size_t free_count_at = WrittenArchive::header_at + 0x1C;
+
 using Plant = std::function<void(WrittenArchive&)>;
 
 // A copy of the archive with a fault planted, verified.
@@ -180,8 +184,6 @@ TEST_CASE("verify: a broken free list, counts that disagree, lost space and a lo
     auto spec = fernhollow::tests::small_archive_spec(1024);
     spec.free_blocks = 3;
     const auto sound = write_dat(spec);
-    constexpr std::size_t free_count_at = WrittenArchive::header_at + 0x1C;
-    constexpr std::size_t free_head_at = WrittenArchive::header_at + 0x14;
     struct Row {
         std::string_view name;
         Plant plant;
@@ -219,8 +221,6 @@ TEST_CASE("verify: a broken free list, counts that disagree, lost space and a lo
 TEST_CASE("verify: lost blocks are counted and the first of them named, wherever in the archive they lie")
 {
     const ScratchFolder scratch;
-    constexpr std::size_t free_count_at = WrittenArchive::header_at + 0x1C;
-    constexpr std::size_t free_head_at = WrittenArchive::header_at + 0x14;
     // Unscattered, the free blocks are the archive's last: the last of them ends the claim map's last word.
     for (const std::uint32_t scatter_seed : {0U, 5U}) {
         for (const std::size_t lost : {1U, 63U, 64U, 130U}) {
