@@ -2,7 +2,9 @@
 // platform implements it (platform_posix.cpp, platform_windows.cpp).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -14,6 +16,11 @@ std::error_code open_for_reading(const std::filesystem::path& path);
 // Whether this process may create a file in the folder, with the rights of the user it runs as: write
 // into it and search it. The system's reason when it may not; creates nothing.
 std::error_code may_create_in(const std::filesystem::path& folder);
+
+// The bytes made the file at `target`, in an existing folder, so that whoever opens `target` finds all of
+// them or no file: an interrupted write leaves none there. A file already at `target` is kept, and the
+// error is std::errc::file_exists, unless `replace`; no check made before the write can be outrun.
+std::error_code write_file_whole(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace);
 
 enum class Stream { Output, Error };
 

@@ -58,6 +58,28 @@ std::error_code may_create_in(const std::filesystem::path& folder)
     return {};
 }
 
+std::error_code write_file_whole(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace)
+{
+    const auto partial = target.parent_path() / (L"." + target.filename().wstring() + L".partial");
+    const HANDLE file =
+        ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return last_error();
+    auto error = write_all(std::string_view{reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                           [file](const char* data, DWORD size, DWORD* taken) {
+                               return ::WriteFile(file, data, size, taken, nullptr) != 0;
+                           });
+    if (::CloseHandle(file) == 0 && !error) error = last_error();
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that exists, in the same step.
+    if (!error && ::MoveFileExW(partial.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) == 0) {
+        const DWORD reason = ::GetLastError();
+        error = reason == ERROR_ALREADY_EXISTS || reason == ERROR_FILE_EXISTS
+                    ? std::make_error_code(std::errc::file_exists)
+                    : std::error_code{static_cast<int>(reason), std::system_category()};
+    }
+    if (error) ::DeleteFileW(partial.c_str());
+    return error;
+}
+
 std::error_code write(Stream stream, std::string_view text)
 {
     const HANDLE handle = standard_handle(stream);

@@ -12,8 +12,9 @@
 #include <fernhollow-tools/dat_types.hpp>
 
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -60,50 +61,30 @@ selected(const fernhollow::DatArchive& archive, const std::string& path, const S
     return entries;
 }
 
-// The bytes written to a name of their own beside `target`, then renamed to it: whoever reads `target`
-// finds the whole file or none.
-std::error_code write_whole(const fs::path& target, const std::vector<std::byte>& bytes)
-{
-    const fs::path partial = target.parent_path() / ("." + fernhollow::path_to_utf8(target.filename()) + ".partial");
-    {
-        std::ofstream out{partial, std::ios::binary | std::ios::trunc};
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            std::error_code ignored;
-            fs::remove(partial, ignored);
-            return std::make_error_code(std::errc::io_error);
-        }
-    }
-    std::error_code error;
-    fs::rename(partial, target, error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-    }
-    return error;
-}
-
-// One file extracted; false once standard error has been told why it was not.
+// One file extracted; false once standard error has been told why it was not. `made` holds the type folders
+// made so far.
 bool extract_one(const fernhollow::DatArchive& archive, const ExtractArgs& args, const fs::path& folder,
-                 const fernhollow::DatEntry& entry)
+                 const fernhollow::DatEntry& entry, std::set<std::string_view>& made)
 {
     const auto kind = fernhollow::kind_of(archive.header());
     // Named from the type and the id alone: nothing in the archive steers where a file goes.
-    const auto type_folder = folder / std::string{fernhollow::type_name(fernhollow::type_of(kind, entry.id))};
+    const auto type = fernhollow::type_name(fernhollow::type_of(kind, entry.id));
+    const auto type_folder = folder / std::string{type};
     const auto target = type_folder / (fernhollow::hex_id(entry.id) + ".bin");
-    std::error_code error;
-    if (fs::exists(target, error) && !args.force) {
-        tell_error(path_text(target).append(" exists; --force writes over it"));
-        return false;
-    }
     const auto contents = archive.read(entry);
     if (!contents) {
         tell_error(file_of(args.archive, entry.id)
                        .append(" cannot be extracted: the archive " + fernhollow::predicate(contents.error())));
         return false;
     }
-    fs::create_directories(type_folder, error);
-    if (!error) error = write_whole(target, *contents);
+    std::error_code error;
+    if (!made.contains(type)) fs::create_directories(type_folder, error);
+    if (!error) made.insert(type);
+    if (!error) error = fernhollow::cli::platform::write_file_whole(target, *contents, args.force);
+    if (error == std::errc::file_exists) {
+        tell_error(path_text(target).append(" exists; --force writes over it"));
+        return false;
+    }
     if (error) {
         tell_error(path_text(target).append(" cannot be written: " + fernhollow::escape_text(error.message())));
         return false;
@@ -123,7 +104,8 @@ int to_folder(const fernhollow::DatArchive& archive, const ExtractArgs& args, co
     const auto entries = selected(archive, args.archive, selection, SIZE_MAX);
     if (!entries) return code(ExitStatus::Failed);
     std::size_t written = 0;
-    for (const auto& entry : *entries) written += extract_one(archive, args, folder, entry) ? 1 : 0;
+    std::set<std::string_view> made;
+    for (const auto& entry : *entries) written += extract_one(archive, args, folder, entry, made) ? 1 : 0;
     const auto said = std::to_string(written) + (written == 1 ? " file" : " files") + " extracted to " +
                       fernhollow::quoted_text(args.to) + "\n";
     const bool shown = fernhollow::cli::print(StyledText{}.append(said));
