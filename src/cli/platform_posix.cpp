@@ -1,3 +1,4 @@
+#include "platform_posix.hpp"
 #include "platform.hpp"
 
 #include <fcntl.h>
@@ -80,18 +81,6 @@ std::error_code publish(const std::filesystem::path& partial, const std::filesys
     return ::rename(partial.c_str(), target.c_str()) == 0 ? std::error_code{} : last_error();
 }
 
-std::error_code write_named(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace)
-{
-    const auto partial = std::filesystem::path{folder_of(target)} / ("." + target.filename().string() + ".partial");
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);  // NOLINT
-    if (fd < 0) return last_error();
-    auto error = write_all(fd, bytes);
-    if (::close(fd) != 0 && !error) error = last_error();
-    if (!error) error = publish(partial, target, replace);
-    ::unlink(partial.c_str());  // left after a link or a failure; gone after a rename
-    return error;
-}
-
 }  // namespace
 
 std::error_code open_for_reading(const std::filesystem::path& path)
@@ -110,12 +99,25 @@ std::error_code may_create_in(const std::filesystem::path& folder)
     return {};
 }
 
+std::error_code posix::write_file_whole_named(const std::filesystem::path& target, std::span<const std::byte> bytes,
+                                              bool replace)
+{
+    const auto partial = std::filesystem::path{folder_of(target)} / ("." + target.filename().string() + ".partial");
+    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);  // NOLINT
+    if (fd < 0) return last_error();
+    auto error = write_all(fd, bytes);
+    if (::close(fd) != 0 && !error) error = last_error();
+    if (!error) error = publish(partial, target, replace);
+    ::unlink(partial.c_str());  // left after a link or a failure; gone after a rename
+    return error;
+}
+
 std::error_code write_file_whole(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace)
 {
     if (!replace) {
         if (auto written = write_unnamed(target, bytes)) return *written;
     }
-    return write_named(target, bytes, replace);
+    return posix::write_file_whole_named(target, bytes, replace);
 }
 
 std::error_code write(Stream stream, std::string_view text)
