@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #if defined(_WIN32)
 #include <process.h>
@@ -19,15 +21,28 @@
 #define FUZZ_PROCESS_ID ::getpid()
 #endif
 
+// The target's file, removed when the process ends.
+struct SavedArchive {
+    explicit SavedArchive(std::filesystem::path saved) : path(std::move(saved)) {}
+    SavedArchive(const SavedArchive&) = delete;
+    SavedArchive& operator=(const SavedArchive&) = delete;
+    ~SavedArchive()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    std::filesystem::path path;
+};
+
 // The input written to the target's file, whose path is returned.
 inline const std::filesystem::path& saved_archive(std::string_view target, const std::uint8_t* data, std::size_t size)
 {
-    static const auto path =
-        std::filesystem::temp_directory_path() / (std::string{target} + "-" + std::to_string(FUZZ_PROCESS_ID) + ".dat");
-    std::ofstream out{path, std::ios::binary | std::ios::trunc};
+    static const SavedArchive saved{std::filesystem::temp_directory_path() /
+                                    (std::string{target} + "-" + std::to_string(FUZZ_PROCESS_ID) + ".dat")};
+    std::ofstream out{saved.path, std::ios::binary | std::ios::trunc};
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     fuzz_check(static_cast<bool>(out.flush()));
-    return path;
+    return saved.path;
 }
 
 // A compressed file may inflate to 16 MiB: twice that, as its room grows, stays below the malloc limit.
