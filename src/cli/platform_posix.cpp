@@ -69,12 +69,16 @@ std::optional<std::error_code> write_unnamed(const std::filesystem::path& target
 }
 
 // The partial file's name given to `target`: by rename when it may replace a file; otherwise by a link,
-// which refuses a name that exists in the same step. Filesystems without links (FAT, some shares) are
-// left the check and the rename, two steps.
+// which refuses a name that exists in the same step, the partial name then removed. Filesystems without
+// links (FAT, some shares) are left the check and the rename, two steps. The partial file stays where
+// this fails.
 std::error_code publish(const std::filesystem::path& partial, const std::filesystem::path& target, bool replace)
 {
     if (replace) return ::rename(partial.c_str(), target.c_str()) == 0 ? std::error_code{} : last_error();
-    if (::link(partial.c_str(), target.c_str()) == 0) return {};
+    if (::link(partial.c_str(), target.c_str()) == 0) {
+        ::unlink(partial.c_str());
+        return {};
+    }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return last_error();
     struct stat existing{};
     if (::lstat(target.c_str(), &existing) == 0) return std::make_error_code(std::errc::file_exists);
@@ -108,7 +112,7 @@ std::error_code posix::write_file_whole_named(const std::filesystem::path& targe
     auto error = write_all(fd, bytes);
     if (::close(fd) != 0 && !error) error = last_error();
     if (!error) error = publish(partial, target, replace);
-    ::unlink(partial.c_str());  // left after a link or a failure; gone after a rename
+    if (error) ::unlink(partial.c_str());
     return error;
 }
 
