@@ -1,5 +1,5 @@
-#include "platform_posix.hpp"
 #include "platform.hpp"
+#include "platform_named.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -103,8 +103,8 @@ std::error_code may_create_in(const std::filesystem::path& folder)
     return {};
 }
 
-std::error_code posix::write_file_whole_named(const std::filesystem::path& target, std::span<const std::byte> bytes,
-                                              bool replace)
+std::error_code write_file_whole_named(const std::filesystem::path& target, std::span<const std::byte> bytes,
+                                       bool replace)
 {
     const auto partial = std::filesystem::path{folder_of(target)} / ("." + target.filename().string() + ".partial");
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);  // NOLINT
@@ -121,7 +121,7 @@ std::error_code write_file_whole(const std::filesystem::path& target, std::span<
     if (!replace) {
         if (auto written = write_unnamed(target, bytes)) return *written;
     }
-    return posix::write_file_whole_named(target, bytes, replace);
+    return write_file_whole_named(target, bytes, replace);
 }
 
 std::error_code write(Stream stream, std::string_view text)

@@ -1,37 +1,14 @@
 // The POSIX side of the platform layer, where a test can stand in for a stream.
 #include "platform.hpp"
 
+#include "platform_facts.hpp"
+
 #include <doctest/doctest.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <sys/types.h>
 
 namespace {
-
-// A stream whose every write fails and says nothing about why: errno stays as it was. The C library makes
-// it from a function: funopen on macOS and the BSDs, fopencookie on glibc and musl.
-#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__NetBSD__) || defined(__OpenBSD__)
-int refuse_silently(void* /*cookie*/, const char* /*data*/, int /*size*/)
-{
-    return -1;
-}
-
-std::FILE* silent_stream()
-{
-    return ::funopen(nullptr, nullptr, refuse_silently, nullptr, nullptr);
-}
-#else
-ssize_t refuse_silently(void* /*cookie*/, const char* /*data*/, std::size_t /*size*/)
-{
-    return -1;
-}
-
-std::FILE* silent_stream()
-{
-    return ::fopencookie(nullptr, "w", {nullptr, refuse_silently, nullptr, nullptr});
-}
-#endif
 
 // Standard output replaced for the lifetime of this object.
 class StandardOutputSwap {
@@ -49,7 +26,7 @@ private:
 
 TEST_CASE("platform::write: a stream that fails without a reason is a failure, whatever errno held before")
 {
-    std::FILE* const silent = silent_stream();
+    std::FILE* const silent = kilnpack::tests::silent_stream();
     REQUIRE(silent != nullptr);
     std::error_code error;
     {

@@ -1,8 +1,6 @@
 // The platform layer's file writes, on whatever platform the tests run.
 #include "platform.hpp"
-#if !defined(_WIN32)
-#include "platform_posix.hpp"
-#endif
+#include "platform_named.hpp"
 
 #include "file_contents.hpp"
 #include "scratch_folder.hpp"
@@ -24,12 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using Writer = std::error_code (*)(const fs::path&, std::span<const std::byte>, bool);
 
-// The platform's way, and on POSIX systems also the way it takes where it cannot make a file with no name.
+// The platform's way, and the way through a named partial file, which POSIX systems take where they
+// cannot make a file with no name (on Windows the two are one).
 const std::vector<std::pair<std::string, Writer>> writers{
     {"the platform's", fernhollow::cli::platform::write_file_whole},
-#if !defined(_WIN32)
-    {"through a named partial file", fernhollow::cli::platform::posix::write_file_whole_named},
-#endif
+    {"through a named partial file", fernhollow::cli::platform::write_file_whole_named},
 };
 
 std::span<const std::byte> bytes_of(std::string_view text)

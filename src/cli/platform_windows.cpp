@@ -1,4 +1,5 @@
 #include "platform.hpp"
+#include "platform_named.hpp"
 
 #include "utf8.hpp"
 
@@ -58,7 +59,8 @@ std::error_code may_create_in(const std::filesystem::path& folder)
     return {};
 }
 
-std::error_code write_file_whole(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace)
+std::error_code write_file_whole_named(const std::filesystem::path& target, std::span<const std::byte> bytes,
+                                       bool replace)
 {
     const auto partial = target.parent_path() / (L"." + target.filename().wstring() + L".partial");
     const HANDLE file =
@@ -78,6 +80,11 @@ std::error_code write_file_whole(const std::filesystem::path& target, std::span<
     }
     if (error) ::DeleteFileW(partial.c_str());
     return error;
+}
+
+std::error_code write_file_whole(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace)
+{
+    return write_file_whole_named(target, bytes, replace);
 }
 
 std::error_code write(Stream stream, std::string_view text)

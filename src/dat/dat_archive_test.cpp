@@ -2,6 +2,7 @@
 
 #include "dat_writer.hpp"
 #include "path_text.hpp"
+#include "platform_facts.hpp"
 #include "scratch_folder.hpp"
 
 #include <doctest/doctest.h>
@@ -532,9 +533,9 @@ TEST_CASE("DatArchive: what each fault makes a sentence say is so of the file")
     CHECK(said.find("missing.dat") == std::string::npos);  // the subject names it
 }
 
-#if defined(_WIN32)
-TEST_CASE("DatArchive: on Windows, a file cannot be cut short while it is open, and reads on whole")
+TEST_CASE("DatArchive: where an open file cannot be cut short (Windows), it is refused and reads on whole")
 {
+    if (!kilnpack::tests::this_platform.open_files_keep_their_length) return;  // POSIX lets it be cut
     const ScratchFolder scratch;
     const auto written = write_dat(fernhollow::tests::small_archive_spec());
     const auto archive = open_saved(scratch, written.bytes);
@@ -543,4 +544,3 @@ TEST_CASE("DatArchive: on Windows, a file cannot be cut short while it is open, 
     CHECK(refused);
     check_reads_back(archive, written);
 }
-#endif

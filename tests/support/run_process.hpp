@@ -1,5 +1,8 @@
-// Runs a program to completion and keeps what it wrote; and what the platform under test is like.
+// Runs a program to completion and keeps what it wrote; and what the platform under test is like
+// (platform_facts.hpp).
 #pragma once
+
+#include "platform_facts.hpp"
 
 #include <expected>
 #include <string>
@@ -37,14 +40,5 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 // program's path on the command line (none when this process runs as such a user already), or why no
 // such user can be had here.
 std::expected<std::vector<std::string>, std::string> unprivileged_runner();
-
-// Where the expected behaviour differs between platforms, stated by each platform's file, not asked of
-// the code under test.
-struct PlatformFacts {
-    bool arguments_are_bytes;     // any bytes reach the program (POSIX); else UTF-16 (Windows)
-    bool file_names_ignore_case;  // A.DAT is a.dat (Windows)
-    bool pseudo_terminals;        // run_process can put the program on a terminal (POSIX)
-};
-extern const PlatformFacts this_platform;
 
 }  // namespace kilnpack::tests

@@ -24,9 +24,6 @@ extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leav
 
 namespace kilnpack::tests {
 
-const PlatformFacts this_platform{
-    .arguments_are_bytes = true, .file_names_ignore_case = false, .pseudo_terminals = true};
-
 // Root passes every mode bit; util-linux's setpriv runs a program as nobody, where it is installed.
 std::expected<std::vector<std::string>, std::string> unprivileged_runner()
 {

@@ -18,9 +18,6 @@
 
 namespace kilnpack::tests {
 
-const PlatformFacts this_platform{
-    .arguments_are_bytes = false, .file_names_ignore_case = true, .pseudo_terminals = false};
-
 std::expected<std::vector<std::string>, std::string> unprivileged_runner()
 {
     return std::unexpected("Wine runs every program as the one user who started it, and a folder's access list "

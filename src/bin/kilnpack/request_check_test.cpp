@@ -2,6 +2,7 @@
 
 #include "dat_writer.hpp"
 #include "path_text.hpp"
+#include "platform_facts.hpp"
 #include "scratch_folder.hpp"
 #include "test_support.hpp"
 
@@ -46,11 +47,6 @@ std::string lines(const std::vector<std::string>& texts)
 constexpr std::string_view missing = "No such file or directory";
 constexpr std::string_view is_folder = "Is a directory";
 constexpr std::string_view not_folder = "Not a directory";
-#if defined(_WIN32)
-constexpr std::string_view through_a_file = "No such file or directory";
-#else
-constexpr std::string_view through_a_file = "Not a directory";
-#endif
 
 std::string reason(std::string_view what, std::string_view path, std::string_view why)
 {
@@ -84,7 +80,7 @@ TEST_CASE("check_files: every input that cannot be read or is no archive, then a
         {{"missing.dat", "folder", "a.dat", "a.dat/x.dat"},
          "new.qpx",
          {reason("input", "missing.dat", missing), reason("input", "folder", is_folder),
-          reason("input", "a.dat/x.dat", through_a_file)}},
+          reason("input", "a.dat/x.dat", kilnpack::tests::this_platform.through_a_file)}},
         {{"notes.txt", "cut.dat", "a.dat", "empty.dat"},
          "new.qpx",
          {R"(archive notes.txt: InvalidMagic("6e 6e 6e 6e"))",

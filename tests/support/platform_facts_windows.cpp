@@ -1,0 +1,16 @@
+#include "platform_facts.hpp"
+
+namespace kilnpack::tests {
+
+const PlatformFacts this_platform{.arguments_are_bytes = false,
+                                  .file_names_ignore_case = true,
+                                  .pseudo_terminals = false,
+                                  .open_files_keep_their_length = true,
+                                  .through_a_file = "No such file or directory"};
+
+std::FILE* silent_stream()
+{
+    return nullptr;
+}
+
+}  // namespace kilnpack::tests
