@@ -31,6 +31,7 @@ std::error_code write_all(int fd, std::span<const std::byte> bytes)
     return {};
 }
 
+// The folder to open for a file in it: a bare name's is the current one, which an empty path does not name.
 std::string folder_of(const std::filesystem::path& target)
 {
     return target.has_parent_path() ? target.parent_path().string() : std::string{"."};
@@ -106,7 +107,7 @@ std::error_code may_create_in(const std::filesystem::path& folder)
 std::error_code write_file_whole_named(const std::filesystem::path& target, std::span<const std::byte> bytes,
                                        bool replace)
 {
-    const auto partial = std::filesystem::path{folder_of(target)} / ("." + target.filename().string() + ".partial");
+    const auto partial = target.parent_path() / ("." + target.filename().string() + ".partial");
     const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);  // NOLINT
     if (fd < 0) return last_error();
     auto error = write_all(fd, bytes);
