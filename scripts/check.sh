@@ -43,48 +43,9 @@ stage "reproducible: the packages again from a second clone, byte for byte"
 bash tests/package/check_reproducible.sh .
 
 stage "analysis: clang-tidy-19 over the clang configurations, and the Windows-only files over the Windows build"
-# clang-tidy reads the clang presets' compile commands; libcxx has built and tested everything with
-# clang-19 already, so neither configuration is built. The product's sources get every check of
-# .clang-tidy, read a library at a time (clang-unity), and the static analyzer, which follows paths only in
-# the file it is given, a file at a time (clang). The code that serves the tests (their support, the fuzz
-# targets, the benchmarks) gets the checks that find faults (bugprone, performance). The doctest files
-# themselves are left to the compilers' warnings, errors in every build: doctest's expansions make each
-# costly to analyse and give clang-tidy little to find.
 cmake --preset clang >/dev/null
 cmake --preset clang-unity >/dev/null
-product='src/(?!.*(_test|/tests|/tests_main)\.cpp$).*\.cpp$'
-support='(tests/support/(?!doctest_)|fuzz/|bench/)[^/]*\.cpp$'
-checks=-checks=-clang-analyzer-*
-analyzer=-checks=-*,clang-analyzer-*
-faults=-checks=-clang-analyzer-*,-modernize-*,-readability-*
-# tidy <log> <build> <files, a regex> [clang-tidy arguments]
-tidy() {
-    local log=$1 build=$2 files=$3
-    shift 3
-    run-clang-tidy-19 -quiet -j "$(nproc)" -p "$build" "$@" "^$(pwd)/$files" >>"$log" 2>&1
-}
-# Two runs side by side, each ending on its one longest file while the other keeps the cores busy. clang
-# reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
-rm -f build/clang-tidy-*.log
-{
-    tidy build/clang-tidy-checks.log build/clang-unity "(build/clang-unity/CMakeFiles/[^/]+/Unity/.*|$product)" \
-        "$checks" &&
-        tidy build/clang-tidy-checks.log build/clang "$support" "$faults" &&
-        tidy build/clang-tidy-checks.log build/windows 'tests/support/.*_windows\.cpp$' "$faults" \
-            -extra-arg=-Wno-ignored-gch
-} &
-checks_run=$!
-analyzer_failed=0
-{
-    tidy build/clang-tidy-analyzer.log build/clang "$product" "$analyzer" &&
-        tidy build/clang-tidy-analyzer.log build/windows 'src/.*_windows\.cpp$' -extra-arg=-Wno-ignored-gch
-} || analyzer_failed=1
-if ! wait "$checks_run" || ((analyzer_failed)); then
-    cat build/clang-tidy-*.log | grep -E '(warning|error):' | sort -u
-    echo "clang-tidy found the above"
-    exit 1
-fi
-echo "clang-tidy: no finding"
+python3 scripts/clang_tidy.py
 
 stage "fuzz: libFuzzer, each target for a bounded time"
 bash scripts/fuzz.sh 10
