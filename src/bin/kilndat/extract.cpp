@@ -78,8 +78,10 @@ bool extract_one(const fernhollow::DatArchive& archive, const ExtractArgs& args,
         return false;
     }
     std::error_code error;
-    if (!made.contains(type)) fs::create_directories(type_folder, error);
-    if (!error) made.insert(type);
+    if (!made.contains(type)) {
+        fs::create_directories(type_folder, error);
+        if (!error) made.insert(type);
+    }
     if (!error) error = fernhollow::cli::platform::write_file_whole(target, *contents, args.force);
     if (error == std::errc::file_exists) {
         tell_error(path_text(target).append(" exists; --force writes over it"));
