@@ -8,18 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
-
-#if defined(_WIN32)
-#include <process.h>
-#define FUZZ_PROCESS_ID _getpid()
-#else
-#include <unistd.h>
-#define FUZZ_PROCESS_ID ::getpid()
-#endif
 
 // The target's file, removed when the process ends.
 struct SavedArchive {
@@ -34,11 +27,12 @@ struct SavedArchive {
     std::filesystem::path path;
 };
 
-// The input written to the target's file, whose path is returned.
+// The input written to the target's file, whose path is returned. A random name keeps the processes of one
+// target apart (libFuzzer's -jobs) with no call into the system.
 inline const std::filesystem::path& saved_archive(std::string_view target, const std::uint8_t* data, std::size_t size)
 {
     static const SavedArchive saved{std::filesystem::temp_directory_path() /
-                                    (std::string{target} + "-" + std::to_string(FUZZ_PROCESS_ID) + ".dat")};
+                                    (std::string{target} + "-" + std::to_string(std::random_device{}()) + ".dat")};
     std::ofstream out{saved.path, std::ios::binary | std::ios::trunc};
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     fuzz_check(static_cast<bool>(out.flush()));
