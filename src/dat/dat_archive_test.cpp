@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <variant>
 #include <vector>
 
 using fernhollow::DatArchive;
@@ -159,6 +161,15 @@ TEST_CASE("DatArchive: a file is opened by any name, and one that cannot be is a
         CHECK(path_error->path == name);
         CHECK(path_error->source);
     }
+
+    // A device would never end: refused as what it is, not as an operation the system lacks.
+    const std::string device{kilnpack::tests::this_platform.null_device};
+    const auto opened = DatArchive::open(device);
+    REQUIRE_FALSE(opened);
+    CHECK(fernhollow::predicate(opened.error()) == "cannot be opened: not a regular file");
+    const auto* path_error = std::get_if<DatError::PathError>(&opened.error().value);
+    REQUIRE(path_error != nullptr);
+    CHECK(path_error->source == std::errc::not_supported);
 }
 
 namespace {

@@ -15,7 +15,8 @@ namespace fernhollow {
 class MappedFile {
 public:
     // The system's reason when the file cannot be opened or mapped; a folder is refused as one
-    // (is_a_directory), anything else but a regular file as not_supported. An empty file maps to no bytes.
+    // (is_a_directory), anything else but a regular file as not_a_regular_file(). An empty file maps to no
+    // bytes.
     static std::expected<MappedFile, std::error_code> open(const std::filesystem::path& path);
 
     MappedFile(MappedFile&& other) noexcept
@@ -44,5 +45,10 @@ private:
     const std::byte* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+// Why a device, a FIFO or a socket is refused where a file is read whole: its message says so, where the
+// system's own for not_supported would tell of an operation, and it compares equal to
+// std::errc::not_supported, the condition a caller tests.
+std::error_code not_a_regular_file() noexcept;
 
 }  // namespace fernhollow

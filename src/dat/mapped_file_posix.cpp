@@ -41,7 +41,7 @@ std::expected<MappedFile, std::error_code> MappedFile::open(const std::filesyste
     struct stat status{};
     if (::fstat(file.get(), &status) != 0) return std::unexpected(last_error());
     if (S_ISDIR(status.st_mode)) return std::unexpected(std::make_error_code(std::errc::is_a_directory));
-    if (!S_ISREG(status.st_mode)) return std::unexpected(std::make_error_code(std::errc::not_supported));
+    if (!S_ISREG(status.st_mode)) return std::unexpected(not_a_regular_file());
     const auto size = static_cast<std::size_t>(status.st_size);
     if (size == 0) return MappedFile{nullptr, 0};
     void* const data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);

@@ -39,13 +39,12 @@ std::expected<MappedFile, std::error_code> MappedFile::open(const std::filesyste
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS,
                                     nullptr)};
     if (file.get() == INVALID_HANDLE_VALUE) return std::unexpected(last_error());
+    // Asked first: a device such as NUL has no file information to give.
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return std::unexpected(not_a_regular_file());
     BY_HANDLE_FILE_INFORMATION information{};
     if (::GetFileInformationByHandle(file.get(), &information) == 0) return std::unexpected(last_error());
     if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return std::unexpected(std::make_error_code(std::errc::is_a_directory));
-    }
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        return std::unexpected(std::make_error_code(std::errc::not_supported));
     }
     const auto size = (std::uint64_t{information.nFileSizeHigh} << 32U) | information.nFileSizeLow;
     if (size == 0) return MappedFile{nullptr, 0};

@@ -13,6 +13,7 @@ struct PlatformFacts {
     bool pseudo_terminals;              // run_process can put the program on a terminal (POSIX)
     bool open_files_keep_their_length;  // a file open for reading cannot be cut short (Windows)
     std::string_view through_a_file;    // the system's words for a path that goes on through a file
+    std::string_view null_device;       // a name that opens no regular file: /dev/null, NUL
 };
 extern const PlatformFacts this_platform;
 

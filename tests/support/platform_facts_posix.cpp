@@ -8,7 +8,8 @@ const PlatformFacts this_platform{.arguments_are_bytes = true,
                                   .file_names_ignore_case = false,
                                   .pseudo_terminals = true,
                                   .open_files_keep_their_length = false,
-                                  .through_a_file = "Not a directory"};
+                                  .through_a_file = "Not a directory",
+                                  .null_device = "/dev/null"};
 
 // The C library makes the stream from a function: funopen on macOS and the BSDs, fopencookie on glibc and
 // musl.

@@ -6,7 +6,8 @@ const PlatformFacts this_platform{.arguments_are_bytes = false,
                                   .file_names_ignore_case = true,
                                   .pseudo_terminals = false,
                                   .open_files_keep_their_length = true,
-                                  .through_a_file = "No such file or directory"};
+                                  .through_a_file = "No such file or directory",
+                                  .null_device = "NUL"};
 
 std::FILE* silent_stream()
 {

@@ -1,5 +1,6 @@
 #include "request_check.hpp"
 
+#include "mapped_file.hpp"
 #include "platform.hpp"
 
 #include <filesystem>
@@ -27,7 +28,8 @@ std::optional<std::string> unreadable_reason(const fs::path& path)
     const auto status = fs::status(path, error);  // through links: a dangling one is a missing file
     if (error) return error.message();
     if (fs::is_directory(status)) return reason(std::errc::is_a_directory);
-    if (!fs::is_regular_file(status)) return "not a regular file";  // a FIFO or device would block or never end
+    // A FIFO or device would block or never end; said as the reader says it.
+    if (!fs::is_regular_file(status)) return fernhollow::not_a_regular_file().message();
     if (const auto opened = platform::open_for_reading(path)) return opened.message();
     return std::nullopt;
 }
