@@ -15,14 +15,16 @@ export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 stage "format: clang-format-19"
 git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format-19 --dry-run -Werror
 
-for preset in dev tsan libcxx; do
+# `dev` is not built here: g++ builds and tests everything under the sanitizers (debian13) and for Windows,
+# and clang against Debian 12's CLI11 and doctest (libcxx); its plain build would only add minutes.
+# One build serves two ends: the sanitizers, and the second set of CLI11 and doctest (libcxx tests the first).
+stage "debian13: the asan build against Debian 13's CLI11 and doctest"
+bash scripts/debian13.sh
+
+for preset in tsan libcxx; do
     stage "$preset: build and test"
     cmake --workflow --preset "$preset"
 done
-
-# One build serves two ends: the sanitizers, and the second set of CLI11 and doctest (dev tests the first).
-stage "debian13: the asan build against Debian 13's CLI11 and doctest"
-bash scripts/debian13.sh
 
 stage "windows: cross-build, test under Wine, and the .zip"
 cmake --workflow --preset windows
@@ -31,7 +33,7 @@ bash tests/package/check_zip.sh build/windows/kilnpack-*-windows-x86_64.zip buil
 
 stage "package: the Debian packages, lintian, hardening-check"
 cmake --workflow --preset package
-bash tests/package/check_deb.sh build/package build/package tests/consumer build/dev/dat_samples
+bash tests/package/check_deb.sh build/package build/package tests/consumer build/libcxx/dat_samples
 
 stage "release: the static kilnpack and kilndat, hardening-check"
 cmake --preset release >/dev/null
