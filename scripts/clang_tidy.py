@@ -4,9 +4,10 @@
 clang-tidy reads the builds' compile commands; libcxx has built and tested everything with clang-19 already,
 so no configuration is built. The product's sources get every check of .clang-tidy, read a library at a time
 (clang-unity), and the static analyzer, which follows paths only in the file it is given, a file at a time
-(clang). The code that serves the tests (their support, the fuzz targets, the benchmarks) gets the checks
-that find faults (bugprone, performance). The doctest files themselves are left to the compilers' warnings,
-errors in every build: doctest's expansions make each costly to analyse and give clang-tidy little to find.
+(clang), in its shallow mode. The code that serves the tests (their support, the fuzz targets, the
+benchmarks) gets the checks that find faults (bugprone, performance). The doctest files themselves are left
+to the compilers' warnings, errors in every build: doctest's expansions make each costly to analyse and give
+clang-tidy little to find.
 
 Every run of every set shares one queue, a worker per core, longest first: a file's cost is about the bytes
 of our own code it reads, and the few long files (the command definitions under the analyzer, the library
@@ -24,13 +25,17 @@ from pathlib import Path
 PRODUCT = r"src/(?!.*(_test|/tests|/tests_main)\.cpp$).*\.cpp$"
 SUPPORT = r"(tests/support/(?!doctest_)|fuzz/|bench/)[^/]*\.cpp$"
 FAULTS = ["-checks=-clang-analyzer-*,-modernize-*,-readability-*"]
+# The static analyzer in its shallow mode, Xcode's for analysis during a build: fewer and shorter paths
+# through the calls, 210 CPU-seconds here against 535 in its default (deep) mode.
+ANALYZER = ["-checks=-*,clang-analyzer-*", "-extra-arg=-Xclang", "-extra-arg=-analyzer-config",
+            "-extra-arg=-Xclang", "-extra-arg=mode=shallow"]
 # clang reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
 WINDOWS = ["-extra-arg=-Wno-ignored-gch"]
 
 # (build folder, the files it gives, as a pattern over their paths in the project, clang-tidy's arguments)
 SETS = [
     ("build/clang-unity", rf"(build/clang-unity/CMakeFiles/[^/]+/Unity/.*|{PRODUCT})", ["-checks=-clang-analyzer-*"]),
-    ("build/clang", PRODUCT, ["-checks=-*,clang-analyzer-*"]),
+    ("build/clang", PRODUCT, ANALYZER),
     ("build/clang", SUPPORT, FAULTS),
     ("build/windows", r"src/.*_windows\.cpp$", WINDOWS),
     ("build/windows", r"tests/support/.*_windows\.cpp$", FAULTS + WINDOWS),
