@@ -10,6 +10,7 @@ add_library(fernhollow_docs_writers STATIC src/cli/completion.cpp src/cli/docs_f
 target_include_directories(fernhollow_docs_writers PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src/cli)
 target_link_libraries(fernhollow_docs_writers PUBLIC fernhollow::tools)
 fernhollow_warnings(fernhollow_docs_writers)
+fernhollow_unity(fernhollow_docs_writers)
 
 set(FERNHOLLOW_DOCS_DIR "${CMAKE_CURRENT_BINARY_DIR}/docs")
 
