@@ -3,15 +3,16 @@
 
 clang-tidy reads the builds' compile commands; libcxx has built and tested everything with clang-19 already,
 so no configuration is built. The product's sources get every check of .clang-tidy, read a library at a time
-(clang-unity), and the static analyzer, which follows paths only in the file it is given, a file at a time
-(clang), in its shallow mode. The code that serves the tests (their support, the fuzz targets, the
-benchmarks) gets the checks that find faults (bugprone, performance). The doctest files themselves are left
-to the compilers' warnings, errors in every build: doctest's expansions make each costly to analyse and give
-clang-tidy little to find.
+(clang-unity). The reader of the client's archives, the code that meets hostile input, gets the static
+analyzer too, which follows paths only in the file it is given, a file at a time (clang), in its shallow
+mode. The benchmarks, which no stage builds, get the checks that find faults (bugprone, performance). The
+tests' code, fuzz targets and their support are left to the compilers' warnings (errors in every build)
+and the sanitizers, which run all of it: clang-tidy over them took a minute and a half of the test
+command's time, the analyzer over the rest of the product as long, for little to find.
 
 Every run of every set shares one queue, a worker per core, longest first: a file's cost is about the bytes
-of our own code it reads, and the few long files (the command definitions under the analyzer, the library
-units) would otherwise start late, by chance, and end the stage running alone.
+of our own code it reads, and the few long files (the library units) would otherwise start late, by chance,
+and end the stage running alone.
 Usage: clang_tidy.py, from the project's folder, after `cmake --preset clang`, `clang-unity` and `windows`.
 """
 import json
@@ -23,10 +24,11 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 PRODUCT = r"src/(?!.*(_test|/tests|/tests_main)\.cpp$).*\.cpp$"
-SUPPORT = r"(tests/support/(?!doctest_)|fuzz/|bench/)[^/]*\.cpp$"
+READER = r"src/dat/(?!.*_test\.cpp$).*\.cpp$"
+BENCHMARKS = r"bench/[^/]*\.cpp$"
 FAULTS = ["-checks=-clang-analyzer-*,-modernize-*,-readability-*"]
 # The static analyzer in its shallow mode, Xcode's for analysis during a build: fewer and shorter paths
-# through the calls, 210 CPU-seconds here against 535 in its default (deep) mode.
+# through the calls, a third of the time of its default (deep) mode.
 ANALYZER = ["-checks=-*,clang-analyzer-*", "-extra-arg=-Xclang", "-extra-arg=-analyzer-config",
             "-extra-arg=-Xclang", "-extra-arg=mode=shallow"]
 # clang reads the MinGW target from the compiler's name; the g++ precompiled headers are not for it.
@@ -35,10 +37,9 @@ WINDOWS = ["-extra-arg=-Wno-ignored-gch"]
 # (build folder, the files it gives, as a pattern over their paths in the project, clang-tidy's arguments)
 SETS = [
     ("build/clang-unity", rf"(build/clang-unity/CMakeFiles/[^/]+/Unity/.*|{PRODUCT})", ["-checks=-clang-analyzer-*"]),
-    ("build/clang", PRODUCT, ANALYZER),
-    ("build/clang", SUPPORT, FAULTS),
+    ("build/clang", READER, ANALYZER),
+    ("build/clang", BENCHMARKS, FAULTS),
     ("build/windows", r"src/.*_windows\.cpp$", WINDOWS),
-    ("build/windows", r"tests/support/.*_windows\.cpp$", FAULTS + WINDOWS),
 ]
 
 
