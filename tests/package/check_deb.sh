@@ -13,7 +13,7 @@ consumer=$(realpath "$3")
 samples=$(realpath "$4")
 here=$(dirname "$(realpath "$0")")
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; wait; rm -rf "$scratch"' EXIT
 failures=0
 fail() {
     echo "FAIL: $*"
@@ -27,9 +27,10 @@ for deb in "$program" "$dev"; do
     (cd "$packages" && sha256sum --quiet -c "$(basename "$deb").sha256") || fail "$(basename "$deb") does not match its SHA-256"
 done
 
-# lintian: informational tags are fine, errors and warnings are not.
-findings=$(lintian --no-tag-display-limit "$program" "$dev" 2>&1 | grep -E '^[EW]: ' || true)
-[[ -z $findings ]] || fail "lintian: $findings"
+# lintian, the longest check and on one core, beside the others: informational tags are fine, errors and
+# warnings are not.
+lintian --no-tag-display-limit "$program" "$dev" >"$scratch/lintian" 2>&1 &
+lintian_run=$!
 
 # field <package> <field> <expected>
 field() {
@@ -111,6 +112,10 @@ for reader in "$scratch/consumer/reader" "$scratch/reader-pkg-config"; do
 done
 verified=$("$usr/bin/kilndat" verify --quiet "$scratch/client_cell_1.dat") || fail "the packaged kilndat finds fault: $verified"
 [[ $verified == *"client_cell_1.dat: 9 files read, 0 damaged, 0 warnings" ]] || fail "the packaged kilndat verify says: $verified"
+
+wait "$lintian_run" || true
+findings=$(grep -E '^[EW]: ' "$scratch/lintian" || true)
+[[ -z $findings ]] || fail "lintian: $findings"
 
 ((failures == 0)) && echo "deb: $(basename "$program") and $(basename "$dev"): lintian-clean, hardened, stripped; kilnpack and kilndat run, the consumers build both ways"
 ((failures == 0))
