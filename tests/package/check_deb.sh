@@ -35,7 +35,9 @@ lintian_run=$!
 # field <package> <field> <expected>
 field() {
     local got
-    got=$(dpkg-deb -f "$1" "$2" | head -n 1)
+    # Its first line, cut here: head would close the pipe on dpkg-deb, which pipefail then reports.
+    got=$(dpkg-deb -f "$1" "$2")
+    got=${got%%$'\n'*}
     [[ $got == "$3" ]] || fail "$(basename "$1") $2: expected [$3], got [$got]"
 }
 field "$program" Section utils
@@ -78,7 +80,7 @@ done
 [[ ! -e $scratch/program/usr/include && ! -e $scratch/program/usr/lib ]] || fail "kilnpack holds development files"
 [[ ! -e $scratch/dev/usr/bin ]] || fail "libfernhollow-tools-dev holds programs"
 for tool in kilnpack kilndat; do
-    file "$scratch/program/usr/bin/$tool" | grep -q ', stripped' || fail "the packaged $tool is not stripped"
+    [[ $(file "$scratch/program/usr/bin/$tool") == *', stripped'* ]] || fail "the packaged $tool is not stripped"
     bash "$here/check_hardening.sh" "$scratch/program/usr/bin/$tool" "$build" >"$scratch/hardening" ||
         fail "the packaged $tool is not hardened: $(cat "$scratch/hardening")"
 done

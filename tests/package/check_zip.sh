@@ -27,7 +27,7 @@ done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 for program in kilnpack.exe kilndat.exe; do
     exe=$scratch/$top/$program
-    file "$exe" | grep -q 'stripped' || fail "the zipped $program is not stripped: $(file "$exe")"
+    [[ $(file "$exe") == *stripped* ]] || fail "the zipped $program is not stripped: $(file "$exe")"
     strings "$exe" | grep -F '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' >/dev/null ||
         fail "the zipped $program has no long-path manifest"
     characteristics=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')
