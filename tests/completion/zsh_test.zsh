@@ -21,6 +21,9 @@ zpty -w shell 'compadd() {
   for (( i = 1; i <= $#hits; i++ )); do print -r -- "${hits[i]}"$'"'"'\t'"'"'"${shown[i]}" >> $caught; done
   builtin compadd "$@"
 }'
+# Until the line editor reads, the terminal edits the line itself and takes the ^U below as its own
+# erase-line, dropping what was typed before it: each line waits for the editor's word that it reads.
+zpty -w shell 'zle-line-init() { print -rn -- $((6*7))reading }; zle -N zle-line-init'
 # The shell's output is its own echo too: wait for what only running a command prints.
 zpty -w shell 'print -r -- $((6*7))ready'
 zpty -r shell ignored '*42ready*'
@@ -29,6 +32,7 @@ integer failures=0
 # complete <line>: the matches caught for it, one per line
 complete() {
   : >| $caught
+  zpty -r shell ignored '*42reading*'
   zpty -w -n shell "$1"$'\t'
   zpty -w shell $'\C-u''print -r -- $((6*7))done'
   zpty -r shell ignored '*42done*'
