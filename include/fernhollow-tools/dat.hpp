@@ -49,6 +49,16 @@ struct DatEntry {
     friend bool operator==(const DatEntry&, const DatEntry&) = default;
 };
 
+// A part of the directory that a walk could not read, and passed over: a node, with every node below it,
+// or one entry, whose file cannot lie where the entry says.
+struct DatDirectoryFault {
+    DatError error;                        // what is wrong: what a walk that stops at the fault returns
+    std::uint32_t offset;                  // where: the node's first block, or the entry's file's
+    std::optional<std::uint32_t> file_id;  // the file, for a fault of one entry or of an id held twice
+
+    friend bool operator==(const DatDirectoryFault&, const DatDirectoryFault&) = default;
+};
+
 // Iterations `first` to `last`, both included, all applied: one (run, start) pair of the iteration record.
 struct DatIterationRun {
     std::int32_t first, last;
@@ -90,9 +100,10 @@ struct DatLimits {
 // member may be called from several threads at once. Nothing is thrown but what a caller's `visit` throws:
 // memory the system cannot give is an Io error (not_enough_memory). Each offset, size and count is taken
 // from the file once and checked before it is used, so a file rewritten by another program while it is
-// open gives wrong bytes or an error, never a read outside the file. It must not be cut short, though:
-// on POSIX systems the mapping cannot see that coming, and a read past the new end ends the process with
-// SIGBUS (Windows refuses to cut short a file that is mapped).
+// open gives wrong bytes or an error, never a read outside the file. A file cut short while it is open
+// (Windows refuses to cut short a file that is mapped) is an Io error whose message says so, from every
+// member that reads it then and from every later one; on POSIX systems the reader watches for the signal
+// (SIGBUS) that such a read raises, and hands any other to the handler that was there before.
 class DatArchive {
 public:
     // Reads and checks the header: InvalidMagic for a file that is not an archive (too short to hold an
@@ -124,6 +135,11 @@ public:
     // Every entry in ascending id order; stops at the first fault and returns it. The walk's memory does
     // not grow with the number of entries.
     std::expected<void, DatError> for_each_entry(const std::function<void(const DatEntry&)>& visit) const;
+    // The same walk past damage: each fault of the directory is handed to `fault` and passed over (a node
+    // with all below it, or one entry), and the walk goes on with the rest. The error is only what ends
+    // any walk: memory, or the archive cut short while it was read.
+    std::expected<void, DatError> for_each_entry(const std::function<void(const DatEntry&)>& visit,
+                                                 const std::function<void(const DatDirectoryFault&)>& fault) const;
     // The record iteration_record_id, read and decoded: Corruption naming the record when it is not
     // whole (a count below 0, a run that is not negative or starts below 1, runs that overlap or whose
     // lengths do not add up to the count, or a record that ends before they do).

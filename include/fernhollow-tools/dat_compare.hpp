@@ -48,10 +48,14 @@ struct DatCompareError {
 
 // The two directories merged in id order, each difference handed to `visit` as it is found. Files in
 // both are compared by their stored bytes, not by their sizes or dates: a file whose entry alone differs
-// (its date, its iteration) is alike. Contents are compared as the chains are followed, several side by
-// side on every core; `visit` is called in id order on the calling thread all the same. Nothing is
-// gathered: the memory is a batch of the merge's steps of a fixed length, whatever the archives hold.
-// The first fault of either archive (its walk, a file's chain) ends the comparison.
+// (its date, its iteration) is alike. Every file of either archive is read, whatever is found of it, so
+// that a comparison never calls a file it cannot read "changed": a broken chain, or a compressed file that
+// does not inflate to the length it claims, is a fault (also where the two files' sizes differ, or one
+// archive alone holds it). The first fault in id order of either archive (its walk, a file) ends the
+// comparison, and nothing after it is handed to `visit`. Files are read as their chains are followed,
+// several side by side on every core; `visit` is called in id order on the calling thread all the same.
+// Nothing is gathered: the memory is a batch of the merge's steps of a fixed length, and the stored bytes
+// of the compressed files being read, whatever the archives hold.
 std::expected<DatComparison, DatCompareError> compare(const DatArchive& first, const DatArchive& second,
                                                       const std::function<void(const DatDifference&)>& visit);
 

@@ -20,9 +20,10 @@ enum class DatFaultKind {
 
 struct DatFault {
     DatFaultKind kind;
-    std::optional<std::uint32_t> file_id;  // the file it is about, when it is about one
-    std::uint32_t offset;                  // where it is: the file's first block, a node, a block
-    std::string what;                      // a sentence without its full stop, naming what and where
+    std::optional<std::uint32_t> file_id;             // the file it is about, when it is about one
+    std::uint32_t offset;                             // where it is: the file's first block, a node, a block
+    std::string what;                                 // a sentence without its full stop, naming what and where
+    std::optional<std::uint32_t> other_file_id = {};  // a second file it is about: two that claim one block
 
     friend bool operator==(const DatFault&, const DatFault&) = default;
 };
@@ -34,17 +35,23 @@ struct DatVerifyProgress {
 };
 
 struct DatVerifyOptions {
-    unsigned threads = 0;            // files read side by side; 0: one thread per core
-    std::size_t faults_kept = 1000;  // the first faults in the order told are kept, the rest only counted
+    unsigned threads = 0;  // threads that walk and read, the caller's among them; 0: one per core
+    // The first faults in the order told are kept, and after them each fault that names a file none of
+    // them names, so that every damaged file is named; the rest are only counted.
+    std::size_t faults_kept = 1000;
+    // Compressed files inflated to the length they claim; false: only their chains followed, for a caller
+    // that inflates them itself (extraction).
+    bool inflate = true;
     // Called now and then, from the calling thread only, and once at the end. Initialised, so that a
     // caller's designated initialisers may leave it out.
     std::function<void(const DatVerifyProgress&)> progress = {};  // NOLINT(readability-redundant-member-init)
 };
 
 struct DatVerification {
-    std::uint64_t files = 0;   // entries the directory gave, each file read
-    std::uint64_t bytes = 0;   // their stored bytes
-    std::uint64_t damage = 0;  // faults of each kind found, kept or not
+    std::uint64_t files = 0;          // entries the directory gave, each file read
+    std::uint64_t bytes = 0;          // their stored bytes
+    std::uint64_t damaged_files = 0;  // files that a fault of damage names
+    std::uint64_t damage = 0;         // faults of each kind found, kept or not
     std::uint64_t warnings = 0;
     std::vector<DatFault> faults;  // those kept: the archive's own first, then the files' in id order
     std::uint64_t faults_not_kept = 0;
@@ -54,11 +61,13 @@ struct DatVerification {
 
 // Every fault of an open archive: the file against its header (longer than the header says: a warning);
 // the directory, whose damaged parts are passed over and the rest walked; every file's chain, and a
-// compressed file inflated to the length it claims; the free list (a loop, a block on it not marked
-// free); every block claimed by one record at most, each pair that claims one named (two files, a file
-// and a directory node, a file and the free list); and blocks that no record claims (space lost: a
-// warning), as a free count other than the header's. Memory: one bit per block, the faults kept, and a
-// file being read on each thread. Io (not_enough_memory) when even that cannot be had.
+// compressed file inflated to the length it claims; the iteration record, decoded in full; the free list
+// (a loop, a block on it not marked free); every block claimed by one record at most, each pair of records
+// that claim the same blocks one fault naming both and the first such block (two files, a file and a
+// directory node, a file and the free list); and blocks that no record claims (space lost: a warning), as
+// a free count other than the header's. Memory: two bits per block, a file being read on each thread, and
+// what the faults take. Io (not_enough_memory) when that cannot be had; the error of the archive cut short
+// while it is read.
 std::expected<DatVerification, DatError> verify(const DatArchive& archive, const DatVerifyOptions& options = {});
 
 }  // namespace fernhollow

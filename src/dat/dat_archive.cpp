@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -37,6 +38,14 @@ auto without_throwing(Member&& member) -> decltype(member())
     } catch (const std::bad_alloc&) {
         return std::unexpected(out_of_memory());
     }
+}
+
+// The result, or the error of the file cut short while it was read, once it has been.
+template <typename Value>
+std::expected<Value, DatError> whole(const DatArchiveInternals::Storage& archive, std::expected<Value, DatError> result)
+{
+    if (archive.file.cut_short()) return std::unexpected(cut_short_error());
+    return result;
 }
 
 }  // namespace
@@ -88,9 +97,33 @@ const DatHeader& DatArchive::header() const noexcept
     return storage_->header;
 }
 
+std::expected<std::vector<std::byte>, DatError> read_file(const DatArchiveInternals::Storage& archive,
+                                                          const DatEntry& entry)
+{
+    return without_throwing([&]() -> std::expected<std::vector<std::byte>, DatError> {
+        const auto& chains = archive.chains;
+        const RecordName file{RecordName::Kind::File, entry.id};
+        if (auto size = chains.check_size(entry.size, file); !size) return std::unexpected(std::move(size.error()));
+        std::vector<std::byte> stored;  // filled as the chain is read: no bytes written twice
+        stored.reserve(entry.size);
+        const auto chain = chains.read(entry.offset, entry.size, file, [&stored](std::span<const std::byte> piece) {
+            stored.insert(stored.end(), piece.begin(), piece.end());
+        });
+        if (!chain) return std::unexpected(chain.error());
+        if (!entry.compressed()) return stored;
+        return inflate_file(entry, stored, archive.limits);
+    });
+}
+
+DatError cut_short_error()
+{
+    return DatError::Io{cut_short_while_read()};
+}
+
 std::expected<DatEntry, DatError> DatArchive::find(std::uint32_t id) const
 {
-    return without_throwing([&] { return find_entry(storage_->chains, storage_->header.directory_root, id); });
+    auto found = without_throwing([&] { return find_entry(storage_->chains, storage_->header.directory_root, id); });
+    return whole(*storage_, std::move(found));
 }
 
 std::expected<std::vector<std::byte>, DatError> DatArchive::read(std::uint32_t id) const
@@ -102,19 +135,7 @@ std::expected<std::vector<std::byte>, DatError> DatArchive::read(std::uint32_t i
 
 std::expected<std::vector<std::byte>, DatError> DatArchive::read(const DatEntry& entry) const
 {
-    return without_throwing([&]() -> std::expected<std::vector<std::byte>, DatError> {
-        const auto& chains = storage_->chains;
-        const RecordName file{RecordName::Kind::File, entry.id};
-        if (auto size = chains.check_size(entry.size, file); !size) return std::unexpected(std::move(size.error()));
-        std::vector<std::byte> stored;  // filled as the chain is read: no bytes written twice
-        stored.reserve(entry.size);
-        const auto chain = chains.read(entry.offset, entry.size, file, [&stored](std::span<const std::byte> piece) {
-            stored.insert(stored.end(), piece.begin(), piece.end());
-        });
-        if (!chain) return std::unexpected(chain.error());
-        if (!entry.compressed()) return stored;
-        return inflate_file(entry, stored, storage_->limits);
-    });
+    return whole(*storage_, read_file(*storage_, entry));
 }
 
 std::expected<std::uint64_t, DatError> DatArchive::contents_size(const DatEntry& entry) const
@@ -125,17 +146,60 @@ std::expected<std::uint64_t, DatError> DatArchive::contents_size(const DatEntry&
     const RecordName file{RecordName::Kind::File, entry.id};
     const auto size = std::min<std::size_t>(entry.size, length.size());
     if (auto read = chains.read(entry.offset, std::span{length}.first(size), file); !read) {
-        return std::unexpected(read.error());
+        return whole<std::uint64_t>(*storage_, std::unexpected(read.error()));
     }
     RecordReader in{std::span{length}.first(size), "file " + hex_id(entry.id)};
     const auto claimed = in.u32("length");
-    if (!claimed) return std::unexpected(DatError::Corruption{claimed.error().message});
-    return *claimed;
+    if (!claimed)
+        return whole<std::uint64_t>(*storage_, std::unexpected(DatError::Corruption{claimed.error().message}));
+    return whole<std::uint64_t>(*storage_, *claimed);
 }
+
+namespace {
+
+// The directory walked from its root; only the walk's own memory is refused here, not what `visitor` throws.
+std::expected<void, DatError> walk_from_root(const DatArchiveInternals::Storage& storage, DirectoryVisitor& visitor,
+                                             WalkOptions options)
+{
+    std::optional<DirectoryWalk> walk;
+    try {
+        walk.emplace(storage.chains, visitor, options);
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(out_of_memory());
+    }
+    return walk->run(Subtree::root(storage.header.directory_root));
+}
+
+// The caller's functions as a walk's visitor.
+class CallerVisitor final : public DirectoryVisitor {
+public:
+    CallerVisitor(const std::function<void(const DatEntry&)>& visit,
+                  const std::function<void(const DatDirectoryFault&)>* fault)
+        : visit_(visit), fault_(fault)
+    {
+    }
+    void entry(const DatEntry& entry) override { visit_(entry); }
+    void fault(const DatDirectoryFault& fault) override { (*fault_)(fault); }
+
+private:
+    const std::function<void(const DatEntry&)>& visit_;
+    const std::function<void(const DatDirectoryFault&)>* fault_;
+};
+
+}  // namespace
 
 std::expected<void, DatError> DatArchive::for_each_entry(const std::function<void(const DatEntry&)>& visit) const
 {
-    return walk_directory(storage_->chains, storage_->header.directory_root, visit);
+    CallerVisitor visitor{visit, nullptr};
+    return whole(*storage_, walk_from_root(*storage_, visitor, {}));
+}
+
+std::expected<void, DatError>
+DatArchive::for_each_entry(const std::function<void(const DatEntry&)>& visit,
+                           const std::function<void(const DatDirectoryFault&)>& fault) const
+{
+    CallerVisitor visitor{visit, &fault};
+    return whole(*storage_, walk_from_root(*storage_, visitor, {.faults = WalkOptions::Faults::PassOver}));
 }
 
 std::expected<DatIteration, DatError> DatArchive::iteration() const

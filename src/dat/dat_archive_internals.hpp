@@ -1,5 +1,5 @@
 // What an open archive holds, for the library's own code that reads the whole archive at once
-// (verification): the mapped file, its header, its chains of blocks and the caller's limits.
+// (verification, comparison): the mapped file, its header, its chains of blocks and the caller's limits.
 #pragma once
 
 #include "block_chain.hpp"
@@ -30,5 +30,12 @@ struct DatArchiveInternals {
     using Storage = DatArchive::Storage;
     static const Storage& of(const DatArchive& archive) { return *archive.storage_; }
 };
+
+// A file's contents, read from its chain and inflated when compressed, as DatArchive::read gives them.
+std::expected<std::vector<std::byte>, DatError> read_file(const DatArchiveInternals::Storage& archive,
+                                                          const DatEntry& entry);
+
+// The error of a file cut short while it was read: its message says so.
+DatError cut_short_error();
 
 }  // namespace fernhollow

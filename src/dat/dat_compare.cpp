@@ -3,11 +3,13 @@
 #include "block_chain.hpp"
 #include "dat_archive_internals.hpp"
 #include "dat_directory.hpp"
+#include "thread_group.hpp"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <span>
 #include <system_error>
@@ -49,68 +51,102 @@ private:
     std::uint64_t files_ = 0;
 };
 
-// A file in both archives, of one size: its stored bytes compared as the two chains are followed, each piece
-// against the other side's where it lies in the archive, nothing copied. The side that has given fewer bytes
-// takes its next block, so that what is left unmatched is always the rest of one piece of the other side.
-class ContentsCompare {
+// A step of the merge whose files are read, in one archive or in both. Each side's chain is followed to its
+// end, and a compressed file's stored bytes inflated, so that a file that cannot be read is a fault
+// wherever it is; two files of one size, compressed alike, are compared as their chains are followed, each
+// piece against the other side's where it lies in the archive, nothing copied. While both are read, the
+// side that has given fewer bytes takes its next block, so that what is left unmatched is always the rest
+// of one piece of the other side.
+class FileCheck {
 public:
-    ContentsCompare(const Side& first, const Side& second, const DatEntry& a, const DatEntry& b)
-        : entries_{a, b}, chains_{follower(first, a), follower(second, b)}
+    FileCheck(const Side& first, const std::optional<DatEntry>& a, const Side& second, const std::optional<DatEntry>& b)
+        : entries_{a, b}, compares_(a && b && a->size == b->size && a->compressed() == b->compressed()),
+          differ_(a && b && !compares_)
     {
+        const std::array<const Side*, 2> sides{&first, &second};
+        for (std::size_t side = 0; side < 2; ++side) {
+            const auto& entry = entries_.at(side);
+            if (!entry) continue;
+            keeps_.at(side) = entry->compressed();
+            chains_.at(side).emplace(sides.at(side)->archive().chains, entry->offset, entry->size,
+                                     RecordName{RecordName::Kind::File, entry->id}, compares_ || keeps_.at(side));
+            limits_.at(side) = &sides.at(side)->archive().limits;
+        }
     }
 
-    // The two entries: the difference, when the contents differ.
-    DatDifference difference() const { return {DatDifferenceKind::Changed, entries_[0], entries_[1]}; }
-
-    // One block of one chain taken and matched; false once the answer is known.
+    // One block of one chain taken, and matched; false once both are read to their ends or faults.
     bool step()
     {
-        const std::size_t side = given_[0] <= given_[1] ? 0 : 1;
-        const bool going = chains_[side].step([&](std::uint32_t /*block*/, std::span<const std::byte> piece) {
-            given_[side] += piece.size();
+        const bool both = going(0) && going(1);
+        const std::size_t side = both ? (given_[0] <= given_[1] ? 0 : 1) : (going(0) ? 0 : 1);
+        auto& chain = *chains_.at(side);
+        const bool more = chain.step([&](std::uint32_t /*block*/, std::span<const std::byte> piece) {
+            if (keeps_.at(side)) stored_.at(side).insert(stored_.at(side).end(), piece.begin(), piece.end());
+            if (!compares_ || differ_) return;
+            given_.at(side) += piece.size();
             const auto matched = std::min(unmatched_.size(), piece.size());
             // memcmp: ranges::equal compares std::byte one at a time
-            differ_ = differ_ || (matched != 0 && std::memcmp(unmatched_.data(), piece.data(), matched) != 0);
+            differ_ = matched != 0 && std::memcmp(unmatched_.data(), piece.data(), matched) != 0;
             unmatched_ = unmatched_.size() > matched ? unmatched_.subspan(matched) : piece.subspan(matched);
         });
-        if (differ_) return false;
-        if (!chains_[side].result()) return false;
-        return going || (chains_[1 - side].result() && given_[0] != given_[1]);
+        if (!more) finish(side);
+        return going(0) || going(1);
     }
 
-    // Whether the two hold the same bytes; the fault of the first chain found broken, in its archive.
-    std::expected<bool, DatCompareError> outcome() const
+    // The difference, if the two archives do not hold the file alike; the fault of the first side that
+    // cannot be read, in its archive.
+    std::expected<std::optional<DatDifference>, DatCompareError> outcome() const
     {
         for (std::size_t side = 0; side < 2; ++side) {
-            if (!chains_[side].result()) return std::unexpected(DatCompareError{side, chains_[side].result().error()});
+            if (const auto& fault = faults_.at(side)) return std::unexpected(DatCompareError{side, *fault});
         }
-        return !differ_;
+        const auto& [a, b] = entries_;
+        if (!b) return DatDifference{DatDifferenceKind::OnlyInFirst, a, std::nullopt};
+        if (!a) return DatDifference{DatDifferenceKind::OnlyInSecond, std::nullopt, b};
+        if (differ_) return DatDifference{DatDifferenceKind::Changed, a, b};
+        return std::nullopt;
     }
 
 private:
-    static BlockChains::ChainFollower follower(const Side& side, const DatEntry& entry)
+    bool going(std::size_t side) const { return chains_.at(side) && !done_.at(side); }
+
+    void finish(std::size_t side)
     {
-        return {side.archive().chains, entry.offset, entry.size, {RecordName::Kind::File, entry.id}};
+        done_.at(side) = true;
+        if (const auto& read = chains_.at(side)->result(); !read) {
+            faults_.at(side) = read.error();
+        } else if (keeps_.at(side)) {
+            if (auto inflated = inflate_file(*entries_.at(side), stored_.at(side), *limits_.at(side)); !inflated) {
+                faults_.at(side) = inflated.error();
+            }
+            stored_.at(side) = {};
+        }
     }
 
-    std::array<DatEntry, 2> entries_;
-    std::array<BlockChains::ChainFollower, 2> chains_;
+    std::array<std::optional<DatEntry>, 2> entries_;
+    std::array<std::optional<BlockChains::ChainFollower>, 2> chains_;
+    std::array<const DatLimits*, 2> limits_{};
+    std::array<bool, 2> keeps_{};  // compressed: its stored bytes kept to be inflated
+    std::array<std::vector<std::byte>, 2> stored_;
+    std::array<bool, 2> done_{};
+    std::array<std::optional<DatError>, 2> faults_;
+    bool compares_;
+    bool differ_;
     std::array<std::size_t, 2> given_{};
     std::span<const std::byte> unmatched_;  // of the side that has given more
-    bool differ_ = false;
 };
 
-constexpr std::size_t comparisons_side_by_side = 8;  // what each thread keeps going at once
+constexpr std::size_t checks_side_by_side = 8;  // what each thread keeps going at once
 
-// Files in both compared on each thread that runs this: each keeps several comparisons going side by side,
-// a block of each in turn, and takes the next of the batch as one ends.
-class ContentsWork {
+// The batch's files read on each thread that runs this: each keeps several going side by side, a block of
+// each in turn, and takes the next of the batch as one ends.
+class CheckWork {
 public:
-    explicit ContentsWork(std::span<ContentsCompare* const> open) : open_(open) {}
+    explicit CheckWork(std::span<FileCheck* const> open) : open_(open) {}
 
     void run()
     {
-        std::array<ContentsCompare*, comparisons_side_by_side> going{};
+        std::array<FileCheck*, checks_side_by_side> going{};
         std::size_t count = 0;
         for (;;) {
             for (; count < going.size(); ++count) {
@@ -130,56 +166,15 @@ public:
     }
 
 private:
-    std::span<ContentsCompare* const> open_;
+    std::span<FileCheck* const> open_;
     std::atomic<std::size_t> next_{0};
 };
 
-// Threads that help with a batch, each joined however the batch ends. One that cannot be started is
-// done without: the threads that run do its share.
-class Helpers {
-public:
-    Helpers() = default;
-    Helpers(const Helpers&) = delete;
-    Helpers& operator=(const Helpers&) = delete;
-    ~Helpers()
-    {
-        for (auto& thread : threads_) thread.join();
-    }
-
-    template <typename Work>
-    bool start(Work work)
-    {
-        try {
-            threads_.emplace_back(std::move(work));
-            return true;
-        } catch (const std::system_error&) {
-            return false;
-        }
-    }
-
-private:
-    std::vector<std::thread> threads_;
-};
-
-// A step of the merge, waiting for its turn to be told: a file in one archive only, a file in both whose
-// contents are still being compared, or the fault that ends the comparison.
+// A step of the merge, waiting for its turn to be told: files being read, or the fault that ends the
+// comparison.
 struct Pending {
-    std::optional<DatDifference> difference;
-    std::optional<ContentsCompare> contents;
+    std::optional<FileCheck> check;
     std::optional<DatCompareError> fault;
-
-    static Pending told(const DatDifference& difference)
-    {
-        Pending pending;
-        pending.difference = difference;
-        return pending;
-    }
-    static Pending ending(DatCompareError fault)
-    {
-        Pending pending;
-        pending.fault = std::move(fault);
-        return pending;
-    }
 };
 
 // The two directories side by side: each step takes the lower id of the two, or both when they are equal.
@@ -201,7 +196,7 @@ public:
         for (bool more = true; more;) {
             batch.clear();
             while (more && batch.size() < batch_size) more = take_next(batch);
-            compare_contents(batch);
+            read_files(batch);
             for (const auto& pending : batch) {
                 if (auto told = tell(pending); !told) return std::unexpected(told.error());
             }
@@ -215,20 +210,19 @@ private:
     // The merge's steps taken at a time, compared, and then told in order: the comparison's memory.
     static constexpr std::size_t batch_size = 2048;
 
-    // The batch's files in both compared, on every core when there are enough of them.
-    static void compare_contents(std::vector<Pending>& batch)
+    // The batch's files read, on every core when there are enough of them.
+    static void read_files(std::vector<Pending>& batch)
     {
-        std::vector<ContentsCompare*> open;
+        std::vector<FileCheck*> open;
         for (auto& pending : batch) {
-            if (pending.contents) open.push_back(&*pending.contents);
+            if (pending.check) open.push_back(&*pending.check);
         }
-        ContentsWork work{open};
+        CheckWork work{open};
         const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
-        const auto helping = std::min(cores - 1, open.size() / (2 * comparisons_side_by_side));
-        Helpers helpers;
-        for (std::size_t i = 0; i < helping && helpers.start([&work] { work.run(); }); ++i) {
-        }
-        work.run();
+        const std::function<void()> run = [&work] { work.run(); };
+        ThreadGroup helpers;
+        helpers.start(std::min(cores - 1, open.size() / (2 * checks_side_by_side)), run);
+        helpers.join_working(run);
     }
 
     // The merge's next step into the batch; false after the last, or after a fault.
@@ -238,53 +232,33 @@ private:
         const auto& b = second_.entry();
         std::expected<void, DatCompareError> moved;
         if (a && b && a->id == b->id) {
-            batch.push_back(both(*a, *b));
-            if (batch.back().fault) return false;
+            batch.emplace_back().check.emplace(first_, a, second_, b);
             moved = first_.advance();
             if (moved) moved = second_.advance();
         } else if (a && (!b || a->id < b->id)) {
-            batch.push_back(Pending::told({DatDifferenceKind::OnlyInFirst, a, std::nullopt}));
+            batch.emplace_back().check.emplace(first_, a, second_, std::nullopt);
             moved = first_.advance();
         } else if (b) {
-            batch.push_back(Pending::told({DatDifferenceKind::OnlyInSecond, std::nullopt, b}));
+            batch.emplace_back().check.emplace(first_, std::nullopt, second_, b);
             moved = second_.advance();
         } else {
             return false;
         }
         if (moved) return true;
-        batch.push_back(Pending::ending(moved.error()));
+        batch.emplace_back().fault = moved.error();
         return false;
-    }
-
-    Pending both(const DatEntry& a, const DatEntry& b)
-    {
-        if (a.size != b.size || a.compressed() != b.compressed())
-            return Pending::told({DatDifferenceKind::Changed, a, b});
-        for (const auto* side : {&first_, &second_}) {
-            const auto& entry = side == &first_ ? a : b;
-            if (auto sized = side->archive().chains.check_size(entry.size, {RecordName::Kind::File, entry.id}); !sized)
-                return Pending::ending({side->index(), std::move(sized.error())});
-        }
-        Pending pending;
-        pending.contents.emplace(first_, second_, a, b);
-        return pending;
     }
 
     std::expected<void, DatCompareError> tell(const Pending& pending)
     {
         if (pending.fault) return std::unexpected(*pending.fault);
-        if (pending.difference) {
+        const auto outcome = pending.check->outcome();
+        if (!outcome) return std::unexpected(outcome.error());
+        if (const auto& difference = *outcome) {
             ++comparison_.differences;
-            visit_(*pending.difference);
-        } else if (pending.contents) {
-            const auto same = pending.contents->outcome();
-            if (!same) return std::unexpected(same.error());
-            if (*same) {
-                ++comparison_.alike;
-            } else {
-                ++comparison_.differences;
-                visit_(pending.contents->difference());
-            }
+            visit_(*difference);
+        } else {
+            ++comparison_.alike;
         }
         return {};
     }
@@ -299,8 +273,15 @@ private:
 std::expected<DatComparison, DatCompareError> compare(const DatArchive& first, const DatArchive& second,
                                                       const std::function<void(const DatDifference&)>& visit)
 {
+    const auto& a = DatArchiveInternals::of(first);
+    const auto& b = DatArchiveInternals::of(second);
     try {
-        return Merge{DatArchiveInternals::of(first), DatArchiveInternals::of(second), visit}.run();
+        auto compared = Merge{a, b, visit}.run();
+        for (const auto* archive : {&a, &b}) {
+            if (archive->file.cut_short())
+                return std::unexpected(DatCompareError{archive == &a ? 0U : 1U, cut_short_error()});
+        }
+        return compared;
     } catch (const std::bad_alloc&) {
         return std::unexpected(DatCompareError{0, DatError::Io{std::make_error_code(std::errc::not_enough_memory)}});
     }

@@ -18,117 +18,103 @@ namespace {
 
 namespace layout = dat_layout;
 
-// decode_node(), step by step. Every check is a comparison first; only a node that fails one has its error
-// worked out.
-class NodeReader {
-public:
-    NodeReader(const BlockChains& chains, DirectoryNode& node, EntryChecks checks = EntryChecks::PlaceAndFile)
-        : chains_(chains), node_(node), checks_(checks)
-    {
-    }
+std::unexpected<DatError> node_fault(std::uint32_t offset, const std::string& what)
+{
+    return std::unexpected(DatError{DatError::Corruption{"the directory node at " + hex(offset) + " " + what}});
+}
 
-    std::expected<void, DatError> decode(NodeBytes bytes, std::uint32_t offset, IdBounds range, bool root)
-    {
-        node_.offset = offset;
-        node_.count = load_u32(&bytes[layout::node_count_at]);
-        if (node_.count > layout::node_entries) {
-            return fault("holds " + std::to_string(node_.count) + " entries, more than " +
-                         std::to_string(layout::node_entries));
-        }
-        if (node_.count == 0 && !root) return fault("holds no entries");
-        if (auto children = decode_children(bytes); !children) return children;
-        return decode_entries(bytes, range);
-    }
+std::string range_text(IdBounds range)
+{
+    const auto bound = [](std::int64_t id) { return hex_id(static_cast<std::uint32_t>(id)); };
+    if (range.above < 0) return "below " + bound(range.below);
+    if (range.below > 0xFFFFFFFF) return "above " + bound(range.above);
+    return "between " + bound(range.above) + " and " + bound(range.below);
+}
 
-private:
-    std::unexpected<DatError> fault(const std::string& what) const
-    {
-        return std::unexpected(
-            DatError{DatError::Corruption{"the directory node at " + hex(node_.offset) + " " + what}});
-    }
+DatEntry entry_at(NodeBytes bytes, std::size_t i)
+{
+    const std::byte* const at = &bytes[layout::node_entries_at + (i * layout::entry_size)];
+    return {load_u32(at), load_u32(at + 4), load_u32(at + 8), load_u32(at + 12), load_u32(at + 16), load_u32(at + 20)};
+}
 
-    std::expected<void, DatError> decode_children(NodeBytes bytes)
-    {
-        const auto first = load_u32(bytes.data());
-        node_.leaf = first == 0 || first == layout::unused_slot;
-        if (node_.leaf) return {};
-        for (std::size_t i = 0; i <= node_.count; ++i) {  // no slot beyond count + 1 holds anything
-            const auto child = load_u32(&bytes[i * 4]);
-            if (!chains_.starts_block(child)) {
-                return fault("gives child " + std::to_string(i) + " at " + hex(child) + ", which is " +
-                             std::string{chains_.block_fault(child)});
-            }
-            node_.children[i] = child;
-        }
-        return {};
+// What is wrong with the place of an entry that failed the check of its id. The same id twice is a
+// duplicate, wherever the other one is.
+std::unexpected<DatError> misplaced(const DirectoryNode& node, const DatEntry& entry, std::size_t i, IdBounds range)
+{
+    const auto id = entry.id;
+    const std::int64_t previous = i > 0 ? node.entries[i - 1].id : range.above;
+    if (id == previous || id == range.below) return std::unexpected(DatError{DatError::DuplicateId{id}});
+    if (i > 0 && id < previous) {
+        return node_fault(node.offset, "holds file " + hex_id(id) + " after " +
+                                           hex_id(static_cast<std::uint32_t>(previous)) + ", out of order");
     }
+    return node_fault(node.offset,
+                      "holds file " + hex_id(id) + ", outside the ids its parent leads to (" + range_text(range) + ")");
+}
 
-    std::expected<void, DatError> decode_entries(NodeBytes bytes, IdBounds range)
-    {
-        std::int64_t previous = range.above;
-        for (std::size_t i = 0; i < node_.count; ++i) {
-            const std::byte* const at = &bytes[layout::node_entries_at + (i * layout::entry_size)];
-            const DatEntry entry{load_u32(at),      load_u32(at + 4),  load_u32(at + 8),
-                                 load_u32(at + 12), load_u32(at + 16), load_u32(at + 20)};
-            const bool placed = entry.id > previous && entry.id < range.below;
-            const bool sound = checks_ == EntryChecks::PlaceOnly || entry.size == 0 ||
-                               (chains_.starts_block(entry.offset) && chains_.could_hold(entry.size));
-            if (!placed || !sound) return explain(entry, i, range);
-            node_.entries[i] = entry;
-            previous = entry.id;
-        }
-        return {};
-    }
-
-    // What is wrong with an entry that failed a check: its place among the ids, or where its file lies.
-    // The same id twice is a duplicate, wherever the other one is.
-    std::unexpected<DatError> explain(const DatEntry& entry, std::size_t i, IdBounds range) const
-    {
-        const auto id = entry.id;
-        const std::int64_t previous = i > 0 ? node_.entries[i - 1].id : range.above;
-        if (id == previous || id == range.below) return std::unexpected(DatError{DatError::DuplicateId{id}});
-        if (i > 0 && id < previous) {
-            return fault("holds file " + hex_id(id) + " after " + hex_id(static_cast<std::uint32_t>(previous)) +
-                         ", out of order");
-        }
-        if (id <= range.above || id >= range.below) {
-            return fault("holds file " + hex_id(id) + ", outside the ids its parent leads to (" + range_text(range) +
-                         ")");
-        }
-        const RecordName file{RecordName::Kind::File, id};
-        auto start = chains_.check_start(entry.offset, file);
-        return std::unexpected(start ? chains_.check_size(entry.size, file).error() : start.error());
-    }
-
-    static std::string range_text(IdBounds range)
-    {
-        const auto bound = [](std::int64_t id) { return hex_id(static_cast<std::uint32_t>(id)); };
-        if (range.above < 0) return "below " + bound(range.below);
-        if (range.below > 0xFFFFFFFF) return "above " + bound(range.above);
-        return "between " + bound(range.above) + " and " + bound(range.below);
-    }
-
-    const BlockChains& chains_;
-    DirectoryNode& node_;
-    EntryChecks checks_;
-};
+// A node's record read from its chain; `on_block`, when given, told each of its blocks.
+std::expected<void, DatError> read_node(const BlockChains& chains, std::uint32_t offset,
+                                        std::span<std::byte, layout::node_size> bytes,
+                                        DirectoryVisitor* on_block = nullptr)
+{
+    const RecordName record{RecordName::Kind::Node, offset};
+    if (on_block == nullptr) return chains.read(offset, bytes, record);
+    std::byte* next = bytes.data();
+    return chains.read_blocks(offset, bytes.size(), record, [&](std::uint32_t block, std::span<const std::byte> piece) {
+        on_block->node_block(offset, block);
+        next = std::ranges::copy(piece, next).out;
+    });
+}
 
 }  // namespace
 
-std::expected<void, DatError> decode_node(const BlockChains& chains, NodeBytes bytes, std::uint32_t offset,
-                                          IdBounds range, bool root, EntryChecks checks, DirectoryNode& node)
+std::expected<void, DatError> decode_node(NodeBytes bytes, std::uint32_t offset, IdBounds range, bool root,
+                                          DirectoryNode& node)
 {
-    return NodeReader{chains, node, checks}.decode(bytes, offset, range, root);
+    node.offset = offset;
+    node.count = load_u32(&bytes[layout::node_count_at]);
+    if (node.count > layout::node_entries) {
+        return node_fault(offset, "holds " + std::to_string(node.count) + " entries, more than " +
+                                      std::to_string(layout::node_entries));
+    }
+    if (node.count == 0 && !root) return node_fault(offset, "holds no entries");
+    const auto first = load_u32(bytes.data());
+    node.leaf = first == 0 || first == layout::unused_slot;
+    if (!node.leaf) {
+        for (std::size_t i = 0; i <= node.count; ++i) node.children[i] = load_u32(&bytes[i * 4]);  // no slot beyond
+    }
+    std::int64_t previous = range.above;
+    for (std::size_t i = 0; i < node.count; ++i) {
+        const auto entry = entry_at(bytes, i);
+        if (entry.id <= previous || entry.id >= range.below) return misplaced(node, entry, i, range);
+        node.entries[i] = entry;
+        previous = entry.id;
+    }
+    return {};
 }
 
-void DirectoryFrame::read_children(const BlockChains& chains, std::span<const std::uint32_t> firsts,
-                                   const BlockChains::NodeBlock& on_block)
+std::expected<void, DatError> check_child(const BlockChains& chains, const DirectoryNode& node, std::size_t index)
 {
-    chains.read_nodes_side_by_side(firsts, std::span{children}.first(firsts.size() * layout::node_size), faults,
-                                   on_block);
+    const auto child = node.children.at(index);
+    if (chains.starts_block(child)) return {};
+    return node_fault(node.offset, "gives child " + std::to_string(index) + " at " + hex(child) + ", which is " +
+                                       std::string{chains.block_fault(child)});
 }
 
-// Named rather than anonymous: the cursor below holds a walk.
+std::expected<void, DatError> check_entry(const BlockChains& chains, const DatEntry& entry)
+{
+    const RecordName file{RecordName::Kind::File, entry.id};
+    if (entry.size == 0) return {};
+    if (auto start = chains.check_start(entry.offset, file); !start) return start;
+    return chains.check_size(entry.size, file);
+}
+
+IdBounds child_range(const DirectoryNode& node, IdBounds range, std::size_t index)
+{
+    return {index > 0 ? node.entries.at(index - 1).id : range.above,
+            index < node.count ? node.entries.at(index).id : range.below};
+}
+
 DatError directory_loop(std::uint32_t from, std::uint32_t to)
 {
     return DatError::Corruption{"the directory node at " + hex(from) + " leads back to the node at " + hex(to) +
@@ -141,42 +127,117 @@ DatError directory_too_deep(std::uint32_t offset)
                                 " levels deep at the node at " + hex(offset)};
 }
 
-namespace directory_walk {
-
-// The node at `offset`, read from its chain, decoded and checked.
-std::expected<void, DatError> load_node(const BlockChains& chains, std::uint32_t offset, IdBounds range, bool root,
-                                        DirectoryNode& node)
+std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id)
 {
-    std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
-    if (auto read = chains.read(offset, bytes, {RecordName::Kind::Node, offset}); !read) return read;
-    return NodeReader{chains, node}.decode(bytes, offset, range, root);
+    DirectoryNode node;                                           // NOLINT: each decode fills what the lookup reads
+    std::array<std::byte, layout::node_size> bytes;               // NOLINT: each read fills it before it is decoded
+    std::array<std::uint32_t, layout::deepest_directory> path{};  // the nodes gone through
+    IdBounds range;
+    std::uint32_t offset = root;
+    for (std::size_t depth = 0;; ++depth) {
+        path.at(depth) = offset;
+        if (auto read = read_node(chains, offset, bytes); !read) return std::unexpected(std::move(read.error()));
+        if (auto decoded = decode_node(bytes, offset, range, depth == 0, node); !decoded) {
+            return std::unexpected(std::move(decoded.error()));
+        }
+        const auto entries = std::span{node.entries}.first(node.count);
+        const auto at = std::ranges::lower_bound(entries, id, {}, &DatEntry::id);
+        if (at != entries.end() && at->id == id) {
+            if (auto fits = check_entry(chains, *at); !fits) return std::unexpected(std::move(fits.error()));
+            return *at;
+        }
+        if (node.leaf) return std::unexpected(DatError::NotFound{id});
+        // The checks of a child in the walk's order: its slot, a loop, the depth.
+        const auto child = static_cast<std::size_t>(at - entries.begin());
+        if (auto slot = check_child(chains, node, child); !slot) return std::unexpected(std::move(slot.error()));
+        const auto next = node.children.at(child);
+        if (const auto gone = std::span{path}.first(depth + 1); std::ranges::find(gone, next) != gone.end()) {
+            return std::unexpected(directory_loop(offset, next));
+        }
+        if (depth + 1 == layout::deepest_directory) return std::unexpected(directory_too_deep(next));
+        range = child_range(node, range, child);
+        offset = next;
+    }
 }
 
-// An in-order walk: a node's first child, its first entry, its second child, and so on; a leaf's entries.
-class Walk {
-public:
-    Walk(const BlockChains& chains, const std::function<void(const DatEntry&)>& visit) : chains_(chains), visit_(visit)
+// A node being walked: its record decoded, the ids it may hold, the next of its children to go down into,
+// and its children's records, read side by side as soon as it was, with what broke the chain of each that
+// could not be read.
+struct DirectoryFrame {
+    DirectoryNode node;
+    IdBounds range;
+    std::size_t next_child;
+    std::array<std::byte, dat_layout::node_children * dat_layout::node_size> children;
+    std::array<std::optional<DatError>, dat_layout::node_children> faults;
+
+    NodeBytes child(std::size_t index) const
+    {
+        return NodeBytes{children.data() + (index * dat_layout::node_size), dat_layout::node_size};
+    }
+};
+
+struct DirectoryWalk::State {
+    State(const BlockChains& chains_, DirectoryVisitor& visitor_, WalkOptions options_)
+        : chains(chains_), visitor(visitor_), options(options_)
     {
     }
 
-    std::expected<void, DatError> from(std::uint32_t root)
+    const BlockChains& chains;
+    DirectoryVisitor& visitor;
+    WalkOptions options;
+    Subtree top{};
+    // The nodes from the walk's top down to the one being walked, each level made when the walk first gets
+    // there.
+    std::array<std::unique_ptr<DirectoryFrame>, layout::deepest_directory> path;
+    std::size_t depth = 0;
+
+    // How deep the next level down lies in the directory.
+    std::size_t next_depth() const { return top.depth + depth; }
+    bool hands_over() const { return options.hand_over_at && next_depth() == *options.hand_over_at; }
+
+    // Whether `offset` is a node above the next level down: the walk's own, or those above its top.
+    bool above(std::uint32_t offset) const
     {
-        if (auto entered = start(root); !entered) return entered;
-        while (!done()) {
-            if (auto stepped = step(); !stepped) return stepped;
-        }
+        const auto own = std::span{path}.first(depth);
+        const auto over = std::span{top.above}.first(top.depth);
+        return std::ranges::find(own, offset, [](const auto& f) { return f->node.offset; }) != own.end() ||
+               std::ranges::find(over, offset) != over.end();
+    }
+
+    // A fault the walk came to: its end, or told to the visitor and passed over.
+    std::expected<void, DatError> fault(DatError error, std::uint32_t offset,
+                                        std::optional<std::uint32_t> file_id = std::nullopt)
+    {
+        if (options.faults == WalkOptions::Faults::Stop) return std::unexpected(std::move(error));
+        if (const auto* twice = std::get_if<DatError::DuplicateId>(&error.value)) file_id = twice->file_id;
+        visitor.fault({std::move(error), offset, file_id});
         return {};
     }
 
-    // The walk a step at a time: a step visits one entry of an inner node, or every entry of a leaf.
-    std::expected<void, DatError> start(std::uint32_t root) { return enter(root, {}, std::nullopt); }
-    bool done() const { return depth_ == 0; }
-
-    // Takes a node in as the next level down, decoded from its record (already read beside its siblings),
-    // or, for the root, read from its chain; then reads its children's records, if it has any.
-    std::expected<void, DatError> enter(std::uint32_t offset, IdBounds range, std::optional<NodeBytes> bytes)
+    std::expected<void, DatError> visit(const DatEntry& entry)
     {
-        auto& level = path_.at(depth_++);
+        if (entry_fits(chains, entry)) {
+            visitor.entry(entry);
+            return {};
+        }
+        return fault(check_entry(chains, entry).error(), entry.offset, entry.id);
+    }
+
+    std::expected<void, DatError> start(const Subtree& from)
+    {
+        top = from;
+        depth = 0;
+        std::array<std::byte, layout::node_size> bytes;  // NOLINT: the read fills it before it is decoded
+        if (auto read = read_node(chains, from.offset, bytes, options.node_blocks ? &visitor : nullptr); !read) {
+            return fault(std::move(read.error()), from.offset);
+        }
+        return enter(from.offset, from.range, bytes);
+    }
+
+    // A node's record decoded as the next level down, and its children's records read.
+    std::expected<void, DatError> enter(std::uint32_t offset, IdBounds range, NodeBytes bytes)
+    {
+        auto& level = path.at(depth);
         if (!level) {
             try {
                 level = std::make_unique_for_overwrite<DirectoryFrame>();
@@ -185,104 +246,109 @@ public:
             }
         }
         auto& frame = *level;
-        frame.next_child = 0;
+        if (auto decoded = decode_node(bytes, offset, range, next_depth() == 0, frame.node); !decoded) {
+            return fault(std::move(decoded.error()), offset);
+        }
         frame.range = range;
-        auto decoded = bytes ? NodeReader{chains_, frame.node}.decode(*bytes, offset, range, false)
-                             : load_node(chains_, offset, range, true, frame.node);
-        if (!decoded || frame.node.leaf) return decoded;
-        frame.read_children(chains_, std::span{frame.node.children}.first(frame.node.count + 1));
+        frame.next_child = 0;
+        ++depth;
+        if (!frame.node.leaf) read_children(frame);
         return {};
     }
 
-    // A leaf's entries, or an inner node's next child with the entry before it.
+    // The children's records side by side, but for those the walk will not go down into, which step()
+    // names: a slot where no block begins, a node above (a loop), every child of a node at the deepest
+    // level; and those handed over.
+    void read_children(DirectoryFrame& frame)
+    {
+        if (next_depth() == layout::deepest_directory || hands_over()) return;
+        const auto children = std::span{frame.node.children}.first(frame.node.count + 1);
+        std::array<std::uint32_t, layout::node_children> firsts;  // NOLINT: the first children.size() are set
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            firsts.at(i) = chains.starts_block(children[i]) && !above(children[i]) ? children[i] : 0;
+        }
+        BlockChains::NodeBlock on_block;
+        if (options.node_blocks) {
+            on_block = [&](std::size_t child, std::uint32_t block) { visitor.node_block(children[child], block); };
+        }
+        chains.read_nodes_side_by_side(std::span{firsts}.first(children.size()),
+                                       std::span{frame.children}.first(children.size() * layout::node_size),
+                                       frame.faults, on_block);
+    }
+
     std::expected<void, DatError> step()
     {
-        auto& frame = *path_.at(depth_ - 1);
+        auto& frame = *path.at(depth - 1);
         const auto& node = frame.node;
         const auto child = frame.next_child++;
         if (node.leaf || child > node.count) {
-            for (const auto& entry : std::span{node.entries}.first(node.leaf ? node.count : 0)) visit_(entry);
-            --depth_;
+            for (const auto& entry : std::span{node.entries}.first(node.leaf ? node.count : 0)) {
+                if (auto visited = visit(entry); !visited) return visited;
+            }
+            --depth;
             return {};
         }
-        if (child > 0) visit_(node.entries[child - 1]);
+        if (child > 0) {
+            if (auto visited = visit(node.entries[child - 1]); !visited) return visited;
+        }
+        if (auto slot = check_child(chains, node, child); !slot) return fault(std::move(slot.error()), node.offset);
         const auto offset = node.children[child];
-        if (auto reachable = check_child(frame, child, offset); !reachable) return reachable;
-        const IdBounds range{child > 0 ? node.entries[child - 1].id : frame.range.above,
-                             child < node.count ? node.entries[child].id : frame.range.below};
+        if (above(offset)) return fault(directory_loop(node.offset, offset), node.offset);
+        if (next_depth() == layout::deepest_directory) return fault(directory_too_deep(offset), offset);
+        const auto range = child_range(node, frame.range, child);
+        if (hands_over()) {
+            Subtree subtree{offset, range, top.above, top.depth + depth};
+            for (std::size_t i = top.depth; i < subtree.depth; ++i)
+                subtree.above.at(i) = path.at(i - top.depth)->node.offset;
+            visitor.subtree(subtree);
+            return {};
+        }
+        if (auto& broken = frame.faults.at(child)) return fault(std::move(*broken), offset);
         return enter(offset, range, frame.child(child));
     }
-
-private:
-    // No deeper than the deepest tree allowed, never back to a node above, and its record read whole.
-    std::expected<void, DatError> check_child(const DirectoryFrame& frame, std::size_t child,
-                                              std::uint32_t offset) const
-    {
-        if (depth_ == layout::deepest_directory) return std::unexpected(directory_too_deep(offset));
-        const auto above = std::span{path_}.first(depth_);
-        if (std::ranges::find(above, offset, [](const auto& level) { return level->node.offset; }) != above.end()) {
-            return std::unexpected(directory_loop(frame.node.offset, offset));
-        }
-        if (const auto& fault = frame.faults.at(child)) return std::unexpected(*fault);
-        return {};
-    }
-
-    const BlockChains& chains_;
-    const std::function<void(const DatEntry&)>& visit_;
-    // The nodes from the root down to the one being walked, each level made when the walk first gets there.
-    std::array<std::unique_ptr<DirectoryFrame>, layout::deepest_directory> path_;
-    std::size_t depth_ = 0;
 };
 
-}  // namespace directory_walk
-
-using directory_walk::load_node;
-using directory_walk::Walk;
-
-std::expected<DatEntry, DatError> find_entry(const BlockChains& chains, std::uint32_t root, std::uint32_t id)
+DirectoryWalk::DirectoryWalk(const BlockChains& chains, DirectoryVisitor& visitor, WalkOptions options)
+    : state_(std::make_unique<State>(chains, visitor, options))
 {
-    DirectoryNode node;  // NOLINT: each load fills what the lookup reads
-    IdBounds range;
-    std::array<std::uint32_t, layout::deepest_directory> path{};  // the nodes gone through
-    std::uint32_t offset = root;
-    for (std::size_t depth = 0; depth < layout::deepest_directory; ++depth) {
-        if (const auto visited = std::span{path}.first(depth); std::ranges::find(visited, offset) != visited.end()) {
-            return std::unexpected(directory_loop(path.at(depth - 1), offset));
-        }
-        path.at(depth) = offset;
-        if (auto loaded = load_node(chains, offset, range, depth == 0, node); !loaded) {
-            return std::unexpected(loaded.error());
-        }
-        const auto entries = std::span{node.entries}.first(node.count);
-        const auto at = std::ranges::lower_bound(entries, id, {}, &DatEntry::id);
-        if (at != entries.end() && at->id == id) return *at;
-        if (node.leaf) return std::unexpected(DatError::NotFound{id});
-        const auto child = static_cast<std::size_t>(at - entries.begin());
-        if (child > 0) range.above = entries[child - 1].id;
-        if (at != entries.end()) range.below = at->id;
-        offset = node.children.at(child);
+}
+DirectoryWalk::DirectoryWalk(DirectoryWalk&&) noexcept = default;
+DirectoryWalk::~DirectoryWalk() = default;
+
+std::expected<void, DatError> DirectoryWalk::run(const Subtree& top)
+{
+    if (auto started = start(top); !started) return started;
+    while (!done()) {
+        if (auto stepped = step(); !stepped) return stepped;
     }
-    return std::unexpected(directory_too_deep(offset));
+    return {};
 }
 
-std::expected<void, DatError> walk_directory(const BlockChains& chains, std::uint32_t root,
-                                             const std::function<void(const DatEntry&)>& visit)
+std::expected<void, DatError> DirectoryWalk::start(const Subtree& top)
 {
-    return Walk{chains, visit}.from(root);
+    return state_->start(top);
+}
+
+bool DirectoryWalk::done() const
+{
+    return state_->depth == 0;
+}
+
+std::expected<void, DatError> DirectoryWalk::step()
+{
+    return state_->step();
 }
 
 // The walk's steps taken as entries are asked for; those a step gave beyond the one asked for (a leaf's)
 // wait in `ready`.
-struct DirectoryCursor::State {
-    State(const BlockChains& chains, std::uint32_t root_offset)
-        : visit([this](const DatEntry& entry) { ready.at(count++) = entry; }), walk(chains, visit), root(root_offset)
-    {
-    }
+struct DirectoryCursor::State final : DirectoryVisitor {
+    State(const BlockChains& chains, std::uint32_t root_offset) : walk(chains, *this), root(root_offset) {}
+
+    void entry(const DatEntry& entry) override { ready.at(count++) = entry; }
 
     std::array<DatEntry, layout::node_entries> ready{};
     std::size_t count = 0, next = 0;
-    std::function<void(const DatEntry&)> visit;
-    Walk walk;
+    DirectoryWalk walk;
     std::uint32_t root;
     bool started = false;
 };
@@ -292,7 +358,6 @@ DirectoryCursor::DirectoryCursor(const BlockChains& chains, std::uint32_t root)
 {
 }
 DirectoryCursor::DirectoryCursor(DirectoryCursor&&) noexcept = default;
-DirectoryCursor& DirectoryCursor::operator=(DirectoryCursor&&) noexcept = default;
 DirectoryCursor::~DirectoryCursor() = default;
 
 std::expected<std::optional<DatEntry>, DatError> DirectoryCursor::next()
@@ -300,7 +365,9 @@ std::expected<std::optional<DatEntry>, DatError> DirectoryCursor::next()
     auto& state = *state_;
     if (!state.started) {
         state.started = true;
-        if (auto entered = state.walk.start(state.root); !entered) return std::unexpected(entered.error());
+        if (auto entered = state.walk.start(Subtree::root(state.root)); !entered) {
+            return std::unexpected(entered.error());
+        }
     }
     while (state.next == state.count) {
         if (state.walk.done()) return std::nullopt;

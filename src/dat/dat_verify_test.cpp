@@ -159,7 +159,7 @@ TEST_CASE("verify: a block claimed by two records is damage naming both, whichev
          {"is claimed by file 0x01000004 and by the directory node at"}},
         {"the free list runs into a file",
          [](WrittenArchive& a) { a.put_u32(a.free_blocks.back(), a.file(long_file).blocks.at(3) | 0x80000000U); },
-         {"is on the free list but not marked free", "is claimed by file 0x02000001 and by the free list"}},
+         {"is on the free list but not marked free", "is claimed by the free list and by file 0x02000001"}},
     };
     for (const std::uint32_t block_size : {256U, 1024U}) {
         auto spec = fernhollow::tests::small_archive_spec(block_size);
@@ -258,7 +258,7 @@ TEST_CASE("verify: a damaged node is passed over and the rest read, and faults b
     CHECK(listing(verification).find("holds 62 entries, more than 61") != std::string::npos);
     CHECK(verification.files == written.files.size() - lost_files);
 
-    // Every file's first link broken: one fault each, two kept.
+    // Every file's first link broken, one fault each: with two kept, every file is still named.
     auto everywhere = write_dat(fernhollow::tests::small_archive_spec(256));
     std::size_t broken = 0;
     for (const auto& file : everywhere.files) {
@@ -272,10 +272,25 @@ TEST_CASE("verify: a damaged node is passed over and the rest read, and faults b
         CAPTURE(threads);
         const auto capped = verified(scratch, everywhere.bytes, {.threads = threads, .faults_kept = 2});
         CHECK(capped.damage == broken);
-        CHECK(capped.faults_not_kept == capped.damage + capped.warnings - 2);
-        // Those kept are the first as told, whichever thread came to them first.
-        CHECK(capped.faults == std::vector(all.faults.begin(), all.faults.begin() + 2));
+        CHECK(capped.damaged_files == broken);
+        CHECK(capped.faults == all.faults);
+        CHECK(capped.faults_not_kept == 0);
     }
+
+    // Past the cap, a fault that names no file not named yet is counted, not kept: a chain that crosses
+    // into another file's is named with the other file, and then for ending early, which is not kept.
+    auto crossed = write_dat(fernhollow::tests::small_archive_spec(256));
+    crossed.put_u32(crossed.file(long_file).blocks.at(1), crossed.file(two_block_file).blocks.at(0));
+    const auto shortened = verified(scratch, crossed.bytes, {.faults_kept = 1});
+    const auto said = listing(shortened);
+    CAPTURE(said);
+    CHECK(shortened.damaged_files == 2);
+    CHECK(shortened.damage == 2);
+    REQUIRE(shortened.faults.size() == 2);  // the lost blocks' warning, told first, and the crossing
+    CHECK(said.find("2 blocks, the first at " + fernhollow::hex(crossed.file(two_block_file).blocks.at(0)) +
+                    ", are claimed by file 0x01000004 and by file 0x02000001") != std::string::npos);
+    CHECK(said.find("'s chain ends at") == std::string::npos);
+    CHECK(shortened.faults_not_kept == 1);
 }
 
 TEST_CASE("verify: sibling nodes that cannot be read are each a fault, and the siblings between them are read")

@@ -1,6 +1,11 @@
 // A file mapped read-only into memory, as the DAT reader reads archives: no copy, no system call per
 // block, and any number of threads reading at once. One source file per platform implements it
 // (mapped_file_posix.cpp, mapped_file_windows.cpp).
+//
+// Another program may cut the file short while it is mapped (the client's patcher rewrites archives in
+// place). On POSIX systems a read past the new end would end the process (SIGBUS); the mapping is guarded
+// instead: such a read finds zeros, and cut_short() says so from then on, for the reader to turn whatever
+// it read into an error. Windows refuses to cut short a file that is mapped.
 #pragma once
 
 #include <cstddef>
@@ -20,7 +25,8 @@ public:
     static std::expected<MappedFile, std::error_code> open(const std::filesystem::path& path);
 
     MappedFile(MappedFile&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0))
+        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+          guard_(std::exchange(other.guard_, nullptr))
     {
     }
     MappedFile& operator=(MappedFile&& other) noexcept
@@ -29,6 +35,7 @@ public:
             release();
             data_ = std::exchange(other.data_, nullptr);
             size_ = std::exchange(other.size_, 0);
+            guard_ = std::exchange(other.guard_, nullptr);
         }
         return *this;
     }
@@ -38,13 +45,26 @@ public:
 
     std::span<const std::byte> bytes() const noexcept { return {data_, size_}; }
 
+    // Whether a read has found the file cut short under its mapping, since it was opened.
+    bool cut_short() const noexcept;
+
+    struct Guard;  // the platform's watch over the mapping, where it needs one
+
 private:
-    MappedFile(const std::byte* data, std::size_t size) noexcept : data_(data), size_(size) {}
+    MappedFile(const std::byte* data, std::size_t size, Guard* guard = nullptr) noexcept
+        : data_(data), size_(size), guard_(guard)
+    {
+    }
     void release() noexcept;  // the platform's unmapping
 
     const std::byte* data_ = nullptr;
     std::size_t size_ = 0;
+    Guard* guard_ = nullptr;
 };
+
+// Why a reader's result is void: the file was cut short while it was read. Compares equal to
+// std::errc::io_error.
+std::error_code cut_short_while_read() noexcept;
 
 // Why a device, a FIFO or a socket is refused where a file is read whole: its message says so, where the
 // system's own for not_supported would tell of an operation, and it compares equal to

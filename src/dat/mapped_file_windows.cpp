@@ -59,6 +59,12 @@ std::expected<MappedFile, std::error_code> MappedFile::open(const std::filesyste
     return MappedFile{static_cast<const std::byte*>(data), static_cast<std::size_t>(size)};
 }
 
+// Windows refuses to cut short a file while a view of it exists.
+bool MappedFile::cut_short() const noexcept
+{
+    return false;
+}
+
 void MappedFile::release() noexcept
 {
     if (data_ != nullptr) ::UnmapViewOfFile(data_);
