@@ -1,4 +1,6 @@
 #include <fernhollow-tools/dat.hpp>
+#include <fernhollow-tools/dat_compare.hpp>
+#include <fernhollow-tools/dat_verify.hpp>
 
 #include "dat_writer.hpp"
 #include "path_text.hpp"
@@ -9,6 +11,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <limits>
@@ -375,4 +378,40 @@ TEST_CASE("DatArchive: where an open file cannot be cut short (Windows), it is r
     std::filesystem::resize_file("a.dat", 1024, refused);
     CHECK(refused);
     check_reads_back(archive, written);
+}
+
+TEST_CASE("DatArchive: a file cut short while it is open is an error of every member after, never a signal")
+{
+    if (kilnpack::tests::this_platform.open_files_keep_their_length) return;  // Windows refuses to cut it
+    const ScratchFolder scratch;
+    const auto written = write_dat(fernhollow::tests::small_archive_spec());
+    const auto archive = open_saved(scratch, written.bytes, "a.dat");
+    const auto whole = open_saved(scratch, written.bytes, "b.dat");
+    const auto entries = walked(archive);
+    // A file whose first block lies pages past the new end: the read raises SIGBUS on POSIX systems.
+    const auto far = std::ranges::find_if(entries, [](const DatEntry& entry) { return entry.offset >= 16384; });
+    REQUIRE(far != entries.end());
+    std::filesystem::resize_file("a.dat", 1024);
+    const std::string cut = "cannot be read: the file was cut short while it was read";
+    CHECK(fernhollow::predicate(archive.read(*far).error()) == cut);
+    const auto walk = archive.for_each_entry([](const DatEntry&) {});
+    REQUIRE_FALSE(walk);
+    CHECK(fernhollow::predicate(walk.error()) == cut);
+    const auto* io = std::get_if<DatError::Io>(&walk.error().value);
+    REQUIRE(io != nullptr);
+    CHECK(io->error == std::errc::io_error);
+    CHECK(fernhollow::predicate(archive.read(long_file).error()) == cut);
+    CHECK(fernhollow::predicate(archive.find(long_file).error()) == cut);
+    CHECK(fernhollow::predicate(archive.iteration().error()) == cut);
+    const auto verification = fernhollow::verify(archive);
+    REQUIRE_FALSE(verification);
+    CHECK(fernhollow::predicate(verification.error()) == cut);
+    for (const std::size_t side : {0U, 1U}) {
+        const auto compared = side == 0 ? fernhollow::compare(archive, whole, [](const auto&) {})
+                                        : fernhollow::compare(whole, archive, [](const auto&) {});
+        REQUIRE_FALSE(compared);
+        CHECK(compared.error().archive == side);
+        CHECK(fernhollow::predicate(compared.error().error) == cut);
+    }
+    check_reads_back(whole, written);  // another archive, open at the same time, reads on
 }

@@ -131,6 +131,17 @@ TEST_CASE("compare: a fault in either archive ends the comparison, naming the ar
     broken_chain.put_u32(broken_chain.file(fernhollow::tests::small_archive::long_file).blocks.at(1), 0);
     auto broken_walk = sound;
     broken_walk.put_in_record(broken_walk.nodes.back().blocks, 248, 62);
+    // A file that cannot be read is trouble wherever it is: of another size than the other archive's, held
+    // by one archive alone, or compressed alike in both but not inflating.
+    auto longer = sound;
+    longer.put_entry(fernhollow::tests::small_archive::long_file, EntryField::Size,
+                     sound.file(fernhollow::tests::small_archive::long_file).size + 1000);
+    auto extra_spec = fernhollow::tests::small_archive_spec(256);
+    extra_spec.files.push_back({0x0A000001, fernhollow::tests::pattern_bytes(900, 21)});
+    auto extra = write_dat(extra_spec);
+    extra.put_u32(extra.file(0x0A000001).blocks.at(0), 0);
+    auto stream = sound;
+    stream.put_u32(stream.file(fernhollow::tests::small_archive::compressed_file).blocks.at(0) + 4 + 6, 0xDEADBEEF);
     struct Row {
         std::string first, second;
         std::size_t archive;
@@ -141,6 +152,10 @@ TEST_CASE("compare: a fault in either archive ends the comparison, naming the ar
         {sound.bytes, broken_chain.bytes, 1, "chain ends at the block"},
         {sound.bytes, broken_walk.bytes, 1, "holds 62 entries"},
         {broken_walk.bytes, sound.bytes, 0, "holds 62 entries"},
+        {sound.bytes, longer.bytes, 1, "file 0x02000001's chain ends at the block"},
+        {sound.bytes, extra.bytes, 1, "file 0x0A000001's chain ends at the block"},
+        {extra.bytes, sound.bytes, 0, "file 0x0A000001's chain ends at the block"},
+        {stream.bytes, stream.bytes, 0, "DecompressionFailed(67108865)"},
     };
     for (const auto& row : table) {
         CAPTURE(row.says);
@@ -150,4 +165,29 @@ TEST_CASE("compare: a fault in either archive ends the comparison, naming the ar
         CHECK(result.error().archive == row.archive);
         CHECK(fernhollow::to_string(result.error().error).find(row.says) != std::string::npos);
     }
+}
+
+TEST_CASE("compare: nothing after the first fault in id order is handed on, whatever differs after it")
+{
+    const ScratchFolder scratch;
+    auto spec = fernhollow::tests::small_archive_spec(256);
+    const auto sound = write_dat(spec);
+    auto later_changed = spec;
+    later_changed.files.back().contents += "x";  // 0x0E000007, after the damaged file
+    later_changed.files.push_back({0x7F000001, "only in the second"});
+    auto broken = write_dat(later_changed);
+    broken.put_u32(broken.file(fernhollow::tests::small_archive::long_file).blocks.at(1), 0);
+    scratch.file("first.dat", sound.bytes);
+    scratch.file("second.dat", broken.bytes);
+    const auto a = fernhollow::DatArchive::open("first.dat");
+    const auto b = fernhollow::DatArchive::open("second.dat");
+    REQUIRE(a);
+    REQUIRE(b);
+    std::vector<std::uint32_t> told;
+    const auto comparison =
+        fernhollow::compare(*a, *b, [&](const fernhollow::DatDifference& d) { told.push_back(d.id()); });
+    REQUIRE_FALSE(comparison);
+    CHECK(comparison.error().archive == 1);
+    CHECK(fernhollow::to_string(comparison.error().error).find("file 0x02000001") != std::string::npos);
+    CHECK(told.empty());
 }

@@ -412,3 +412,96 @@ TEST_CASE("verify: a directory too deep, or leading back to its root from far be
         }
     }
 }
+
+namespace {
+
+std::string iteration_bytes(std::initializer_list<std::int32_t> values)
+{
+    std::string record;
+    for (const auto value : values) record += fernhollow::tests::le32(static_cast<std::uint32_t>(value));
+    return record;
+}
+
+}  // namespace
+
+TEST_CASE("verify: the iteration record is read in full, and every form the reader refuses is damage")
+{
+    const ScratchFolder scratch;
+    struct Row {
+        std::string_view name;
+        std::string record;
+        std::string_view says;
+    };
+    const std::vector<Row> table{
+        {"a count below 0", iteration_bytes({-1}), "the iteration record counts -1 iterations, fewer than none"},
+        {"a run above 0", iteration_bytes({10, 10, 1}), "the iteration record gives run 1 as 10, not below 0"},
+        {"a record that ends inside a run", iteration_bytes({10, -5}),
+         "the iteration record ends at byte 8, inside its start of run 1"},
+        // Iterations 1 to 5 and 5 to 9: they meet at one iteration.
+        {"runs that share an iteration", iteration_bytes({10, -5, 1, -5, 5}),
+         "the iteration record gives iteration 5 in two runs"},
+        {"runs that add up to more than the count", iteration_bytes({10, -6, 1, -6, 7}),
+         "the iteration record holds 12 iterations by the end of run 2, more than its count of 10"},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.name);
+        auto spec = fernhollow::tests::small_archive_spec(1024);
+        spec.iteration = std::nullopt;
+        spec.files.push_back({fernhollow::iteration_record_id, row.record});
+        const auto written = write_dat(spec);
+        scratch.file("i.dat", written.bytes);
+        const auto archive = fernhollow::DatArchive::open("i.dat");
+        REQUIRE(archive);
+        const auto refused = archive->iteration();
+        REQUIRE_FALSE(refused);
+        CHECK(fernhollow::predicate(refused.error()) == "is damaged: " + std::string{row.says});
+        const auto verification = fernhollow::verify(*archive);
+        REQUIRE(verification);
+        CHECK_FALSE(verification->sound());
+        CHECK(verification->damaged_files == 1);
+        REQUIRE(verification->faults.size() == 1);
+        CHECK(verification->faults.front().file_id == fernhollow::iteration_record_id);
+        CHECK(verification->faults.front().what == row.says);
+    }
+}
+
+TEST_CASE("verify: at the edges of its counts: no files, blocks filling the claim map's last word, all blocks free")
+{
+    const ScratchFolder scratch;
+    // A directory of no entries at all: the root may hold none.
+    const auto empty = verified(scratch, fernhollow::tests::write_dat({.iteration = std::nullopt}).bytes);
+    CHECK(listing(empty) == "");
+    CHECK(empty.files == 0);
+
+    // Lost blocks that end exactly at the 64th bit of the claim map's last word.
+    auto spec = fernhollow::tests::small_archive_spec(256);
+    spec.free_blocks = 1;
+    const auto blocks = [](const WrittenArchive& a) { return (a.bytes.size() - 512) / 256; };
+    spec.free_blocks += (64 - blocks(write_dat(spec)) % 64) % 64;
+    const auto filled = write_dat(spec);
+    REQUIRE(blocks(filled) % 64 == 0);
+    REQUIRE(std::ranges::max(filled.free_blocks) == filled.bytes.size() - 256);  // the very last block
+    const auto lost = verified_with(scratch, filled, [](WrittenArchive& a) {
+        a.put_u32(free_head_at, 0);
+        a.put_u32(free_count_at, 0);
+    });
+    REQUIRE(lost.faults.size() == 1);
+    CHECK(lost.faults.front().what.starts_with(std::to_string(spec.free_blocks) + " blocks ("));
+
+    // A free list that holds every block of the archive, none twice, is no loop, and its count is right.
+    const auto all_free = verified_with(scratch, filled, [&](WrittenArchive& a) {
+        const auto count = static_cast<std::uint32_t>(blocks(a));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            a.put_u32(512 + (i * 256), i + 1 < count ? (512 + ((i + 1) * 256)) | 0x80000000U : 0x80000000U);
+        }
+        a.put_u32(free_head_at, 512);
+        a.put_u32(free_head_at + 4, 512 + ((count - 1) * 256));
+        a.put_u32(free_count_at, count);
+    });
+    const auto said = listing(all_free);
+    CAPTURE(said);
+    CHECK(said.find("loop") == std::string::npos);
+    CHECK(said.find("free blocks, the free list holds") == std::string::npos);
+    CHECK(said.find("the header gives the last free block") == std::string::npos);
+    CHECK(said.find("which is marked free") != std::string::npos);  // the root's block
+}

@@ -4,8 +4,9 @@
 //
 // Another program may cut the file short while it is mapped (the client's patcher rewrites archives in
 // place). On POSIX systems a read past the new end would end the process (SIGBUS); the mapping is guarded
-// instead: such a read finds zeros, and cut_short() says so from then on, for the reader to turn whatever
-// it read into an error. Windows refuses to cut short a file that is mapped.
+// instead: such a read finds zeros, and cut_short() says so from then on, as it does when the file is
+// shorter than its mapping, for the reader to turn whatever it read into an error. Windows refuses to cut
+// short a file that is mapped.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +46,8 @@ public:
 
     std::span<const std::byte> bytes() const noexcept { return {data_, size_}; }
 
-    // Whether a read has found the file cut short under its mapping, since it was opened.
+    // Whether the file has been cut short under its mapping since it was opened: a read found it so, or
+    // it is shorter now.
     bool cut_short() const noexcept;
 
     struct Guard;  // the platform's watch over the mapping, where it needs one

@@ -11,15 +11,19 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace fernhollow {
 
-// A mapping's range while it is mapped, where the SIGBUS handler finds it. Guards are never freed, only
-// taken again by a later mapping, so that the handler can walk the list at any moment without a lock.
+// A mapping's range while it is mapped, where the SIGBUS handler finds it, and the file, kept open to ask
+// its length: a read past the new end inside the last page left finds zeros without a signal. Guards are
+// never freed, only taken again by a later mapping, so that the handler can walk the list at any moment
+// without a lock.
 struct MappedFile::Guard {
     std::atomic<bool> in_use{true};
     std::atomic<std::uintptr_t> begin{0}, end{0};
     std::atomic<bool> cut{false};
+    int fd = -1;
     Guard* next = nullptr;  // set once, before the guard is published
 };
 
@@ -30,7 +34,7 @@ std::error_code last_error()
     return {errno, std::generic_category()};
 }
 
-// Closes the descriptor when the mapping is made (or has failed): a mapping outlives it.
+// Closes the descriptor unless the mapping's guard takes it.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -41,6 +45,7 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -98,8 +103,9 @@ void install_handler()
     });
 }
 
-// A guard for the mapping at [data, data + size): one a released mapping left, or a new one.
-MappedFile::Guard* guard_mapping(const void* data, std::size_t size)
+// A guard for the mapping at [data, data + size) of the file open as `fd`: one a released mapping left, or a
+// new one.
+MappedFile::Guard* guard_mapping(const void* data, std::size_t size, int fd)
 {
     install_handler();
     auto* guard = guards.load(std::memory_order_acquire);
@@ -114,6 +120,7 @@ MappedFile::Guard* guard_mapping(const void* data, std::size_t size)
         }
     }
     guard->cut.store(false, std::memory_order_relaxed);
+    guard->fd = fd;
     guard->begin.store(reinterpret_cast<std::uintptr_t>(data), std::memory_order_release);
     guard->end.store(reinterpret_cast<std::uintptr_t>(data) + size, std::memory_order_release);
     return guard;
@@ -124,7 +131,7 @@ MappedFile::Guard* guard_mapping(const void* data, std::size_t size)
 std::expected<MappedFile, std::error_code> MappedFile::open(const std::filesystem::path& path)
 {
     // Non-blocking: a FIFO put where an archive was expected must not stall the open.
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};  // NOLINT: varargs
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};  // NOLINT: varargs
     if (file.get() < 0) return std::unexpected(last_error());
     struct stat status{};
     if (::fstat(file.get(), &status) != 0) return std::unexpected(last_error());
@@ -136,16 +143,20 @@ std::expected<MappedFile, std::error_code> MappedFile::open(const std::filesyste
     if (data == MAP_FAILED) return std::unexpected(last_error());  // NOLINT: the system's own constant
     MappedFile mapped{static_cast<const std::byte*>(data), size};
     try {
-        mapped.guard_ = guard_mapping(data, size);
+        mapped.guard_ = guard_mapping(data, size, file.get());
     } catch (const std::bad_alloc&) {
         return std::unexpected(std::make_error_code(std::errc::not_enough_memory));
     }
+    file.release();
     return mapped;
 }
 
 bool MappedFile::cut_short() const noexcept
 {
-    return guard_ != nullptr && guard_->cut.load(std::memory_order_acquire);
+    if (guard_ == nullptr) return false;
+    if (guard_->cut.load(std::memory_order_acquire)) return true;
+    struct stat status{};
+    return ::fstat(guard_->fd, &status) == 0 && std::cmp_less(status.st_size, size_);
 }
 
 void MappedFile::release() noexcept
@@ -153,6 +164,7 @@ void MappedFile::release() noexcept
     if (guard_ != nullptr) {
         guard_->end.store(0, std::memory_order_release);
         guard_->begin.store(0, std::memory_order_release);
+        ::close(std::exchange(guard_->fd, -1));
         guard_->in_use.store(false, std::memory_order_release);
         guard_ = nullptr;
     }
