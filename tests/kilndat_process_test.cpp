@@ -204,7 +204,7 @@ TEST_CASE(
 
     const auto fine = kilndat({"verify", "sound.dat", "--jobs", "2"});
     CHECK(fine.exit_status == done);
-    CHECK(fine.out == "sound.dat: " + std::to_string(sound.files.size()) + " files read, 0 damaged, 0 warnings\n");
+    CHECK(fine.out == "sound.dat: " + std::to_string(sound.files.size()) + " files read, 0 damaged; 0 faults, 0 warnings\n");
     CHECK(fine.err.empty());
 
     const auto bad = kilndat({"verify", "damaged.dat", "sound.dat", "notes.txt"});
@@ -213,7 +213,8 @@ TEST_CASE(
     CHECK(holds(bad.out, "damaged.dat: damaged: file 0x02000001's chain leads from the block at"));
     CHECK(holds(bad.out, "damaged.dat: damaged: file 0x04000001 cannot be inflated to the length it claims\n"));
     CHECK(holds(bad.out, "damaged.dat: warning: "));
-    CHECK(holds(bad.out, "damaged.dat: " + std::to_string(sound.files.size()) + " files read, 2 damaged, 1 warning\n"));
+    CHECK(holds(bad.out,
+                "damaged.dat: " + std::to_string(sound.files.size()) + " files read, 2 damaged; 2 faults, 1 warning\n"));
     CHECK(holds(bad.out, "sound.dat: "));
     CHECK(bad.err == "error: archive \"notes.txt\" is not a DAT archive: no archive signature at offset 0x140\n");
 }
@@ -229,7 +230,7 @@ TEST_CASE("kilndat verify: on a terminal, a progress line drawn over itself on s
     const auto shown = kilndat({"verify", "sound.dat"}, StandardOutput::Terminal);
     CAPTURE(shown.err);
     CHECK(shown.exit_status == done);
-    CHECK(holds(shown.out, "sound.dat: " + files + " files read, 0 damaged, 0 warnings"));
+    CHECK(holds(shown.out, "sound.dat: " + files + " files read, 0 damaged; 0 faults, 0 warnings"));
     // Drawn from the start of the line, then written over with spaces, the cursor left where it began.
     const auto drawn = "\rsound.dat: " + files + " files, 0 MB, ";
     REQUIRE(shown.err.starts_with(drawn));
@@ -333,4 +334,122 @@ TEST_CASE("kilndat extract: files written whole and named by type and id, nothin
         CHECK(terminal.exit_status == refused);
         CHECK(holds(terminal.err, "a terminal does not show"));
     }
+}
+
+TEST_CASE("kilndat: past a damaged entry, list, info and extract go on with the rest, name it and exit 1")
+{
+    using fernhollow::tests::small_archive::long_file;
+    const ScratchFolder scratch;
+    auto written = small_archive();
+    written.put_entry(long_file, EntryField::Size, 0xFFFFFFF0);  // runs past the file
+    scratch.file("a.dat", written.bytes);
+    const std::string named = "error: archive \"a.dat\" is damaged: file 0x02000001 claims 4294967280 bytes";
+
+    const auto ids = kilndat({"list", "a.dat", "--ids"});
+    CHECK(ids.exit_status == failed);
+    CHECK(lines_in(ids.out) == written.files.size() - 1);
+    CHECK_FALSE(holds(ids.out, "0x02000001"));
+    CHECK(ids.err.starts_with(named));
+    // A selection that leaves the damaged entry out is whole.
+    CHECK(kilndat({"list", "a.dat", "GfxObj"}).exit_status == done);
+
+    const auto info = kilndat({"info", "a.dat"});
+    CHECK(info.exit_status == failed);
+    CHECK(holds(info.out, "  files: " + std::to_string(written.files.size() - 1) +
+                              ", and the directory is damaged where it could not be read (1 fault)\n"));
+    CHECK(holds(info.out, "  iteration 2072, complete"));
+    CHECK(info.err.starts_with(named));
+
+    const auto extract = kilndat({"extract", "a.dat", "0x01000004", "--to", "out"});
+    CHECK(extract.exit_status == done);
+    CHECK(file_contents(fs::path{"out"} / "GfxObj" / "0x01000004.bin") == written.file(0x01000004).contents);
+    const auto all = kilndat({"extract", "a.dat", "--to", "all"});
+    CHECK(all.exit_status == failed);
+    CHECK(all.out == std::to_string(written.files.size() - 1) + " files extracted to \"all\"\n");
+    CHECK(all.err.starts_with(named));
+}
+
+TEST_CASE("kilndat: files sharing blocks are named once a pair and never extracted, an unreadable one compares as 2")
+{
+    using fernhollow::tests::small_archive::long_file;
+    using fernhollow::tests::small_archive::two_block_file;
+    const ScratchFolder scratch;
+    const auto sound = small_archive();
+    auto crossed = sound;
+    crossed.put_u32(crossed.file(two_block_file).blocks.at(0), crossed.file(long_file).blocks.at(1));
+    scratch.file("sound.dat", sound.bytes);
+    scratch.file("crossed.dat", crossed.bytes);
+
+    const auto verified = kilndat({"verify", "crossed.dat"});
+    CAPTURE(verified.out);
+    CHECK(verified.exit_status == failed);
+    CHECK(holds(verified.out, "is claimed by file 0x01000004 and by file 0x02000001\n"));
+    CHECK(holds(verified.out, std::to_string(sound.files.size()) + " files read, 2 damaged; 1 fault, "));
+
+    const auto extracted = kilndat({"extract", "crossed.dat", "GfxObj", "Setup", "--to", "out"});
+    CHECK(extracted.exit_status == failed);
+    for (const auto* id : {"0x01000004", "0x02000001"}) {
+        CHECK(holds(extracted.err,
+                    "file " + std::string{id} + " of archive \"crossed.dat\" cannot be extracted: the archive is "
+                                                "damaged: the block at"));
+    }
+    CHECK_FALSE(fs::exists(fs::path{"out"} / "GfxObj" / "0x01000004.bin"));
+    CHECK_FALSE(fs::exists(fs::path{"out"} / "Setup" / "0x02000001.bin"));
+    CHECK(file_contents(fs::path{"out"} / "GfxObj" / "0x01000001.bin") == sound.file(0x01000001).contents);
+    CHECK(kilndat({"extract", "crossed.dat", "0x01000004", "--stdout"}).exit_status == failed);
+
+    // A file that cannot be read is trouble, not a difference: here its size differs from OLD's too.
+    auto longer = sound;
+    longer.put_entry(long_file, EntryField::Size, sound.file(long_file).size + 5000);
+    scratch.file("longer.dat", longer.bytes);
+    const auto compared = kilndat({"compare", "sound.dat", "longer.dat"});
+    CHECK(compared.exit_status == refused);
+    CHECK(holds(compared.err, "archive \"longer.dat\" is damaged: file 0x02000001's chain"));
+}
+
+TEST_CASE("kilndat extract: nothing written through a link below DIR, over a link or a FIFO, or left half made")
+{
+    const ScratchFolder scratch;
+    const auto written = small_archive();
+    scratch.file("a.dat", written.bytes);
+    scratch.file("secret", "keep");
+    scratch.folder("elsewhere");
+    scratch.folder("out");
+    scratch.folder("links/Texture");
+    const auto before = [&] { return file_contents("secret"); };
+
+    // A type folder that is a link: refused with one line, nothing written where it leads.
+    if (scratch.directory_symlink("../elsewhere", "out/Texture")) {
+        for (const bool force : {false, true}) {
+            Argv args{"extract", "a.dat", "--to", "out"};
+            if (force) args.emplace_back("--force");
+            const auto refused_link = kilndat(args);
+            CAPTURE(refused_link.err);
+            CHECK(refused_link.exit_status == failed);
+            CHECK(lines_in(refused_link.err) == 1);
+            CHECK(holds(refused_link.err, "Texture\" is a symbolic link"));
+            CHECK(fs::is_empty("elsewhere"));
+        }
+    }
+    // Links at the names of files, and at every name of a partial file there once was: never written through.
+    if (scratch.symlink("../../secret", "links/Texture/0x06000001.bin")) {
+        scratch.symlink("../../secret", "links/Texture/.0x06000001.bin.partial");
+        const auto kept = kilndat({"extract", "a.dat", "Texture", "--to", "links"});
+        CHECK(kept.exit_status == failed);
+        CHECK(holds(kept.err, "exists; --force writes over it"));
+        const auto forced = kilndat({"extract", "a.dat", "Texture", "--to", "links", "--force"});
+        CHECK(forced.exit_status == done);
+        CHECK(before() == "keep");
+        CHECK_FALSE(fs::is_symlink(fs::path{"links"} / "Texture" / "0x06000001.bin"));
+        CHECK(file_contents(fs::path{"links"} / "Texture" / "0x06000001.bin") == written.file(0x06000001).contents);
+    }
+    // A type folder that cannot be made (a file stands there): one line, and the extraction ends.
+    scratch.file("blocked/GfxObj", "a file");
+    const auto blocked = kilndat({"extract", "a.dat", "GfxObj", "--to", "blocked"});
+    CHECK(blocked.exit_status == failed);
+    CHECK(lines_in(blocked.err) == 1);
+    CHECK(holds(blocked.err, "GfxObj\" cannot be made"));
+    // Nothing of a name of kilndat's own is left anywhere.
+    CHECK(std::ranges::none_of(scratch.listing(),
+                               [](const fs::path& p) { return p.filename().string().starts_with(".kilndat-"); }));
 }

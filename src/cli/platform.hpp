@@ -3,10 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 namespace fernhollow::cli::platform {
 
@@ -17,10 +20,47 @@ std::error_code open_for_reading(const std::filesystem::path& path);
 // into it and search it. The system's reason when it may not; creates nothing.
 std::error_code may_create_in(const std::filesystem::path& folder);
 
-// The bytes made the file at `target`, in an existing folder, so that whoever opens `target` finds all of
-// them or no file: an interrupted write leaves none there. A file already at `target` is kept, and the
-// error is std::errc::file_exists, unless `replace`; no check made before the write can be outrun.
-std::error_code write_file_whole(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace);
+// A folder opened to make files in, by its handle: each file and folder below it is made relative to the
+// folder itself, so that what becomes of its path while it is open does not move them, and no link below
+// it is followed. Others may write into the folder too (their links and FIFOs, a second run): nothing is
+// opened that they could have put there. Movable.
+class Folder {
+public:
+    // The folder at `path`, made first (its parents too) where it is missing. The path is the user's,
+    // followed as given, links and all.
+    static std::expected<Folder, std::error_code> open(const std::filesystem::path& path);
+
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+
+    // The folder `name` inside this one, made where it is missing. A link at `name` is refused, never
+    // followed (std::errc::too_many_symbolic_link_levels), and so is anything else but a folder
+    // (std::errc::not_a_directory).
+    std::expected<Folder, std::error_code> folder(std::string_view name) const;
+
+    // The bytes made the file `name` in this folder, so that whoever opens `name` finds all of them or no
+    // file: they are written into a file with no name (Linux) or a new one under a name no one can
+    // predict, which then takes `name`. An interrupted run leaves nothing behind, and two writers of one
+    // name leave the bytes of one of them whole. Whatever is at `name` already (a file, a link, a FIFO) is
+    // kept, and the error is std::errc::file_exists, unless `replace`, when it is replaced, never followed.
+    std::error_code write_file_whole(std::string_view name, std::span<const std::byte> bytes, bool replace) const;
+
+    // The path it was opened by, and the path of `name` in it: for what people are told.
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path path_of(std::string_view name) const;
+
+private:
+    friend std::error_code write_file_whole_named(const Folder& folder, std::string_view name,
+                                                  std::span<const std::byte> bytes, bool replace);
+    Folder(std::intptr_t handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+    void close() noexcept;
+
+    std::intptr_t handle_;  // the platform's: a descriptor, or a HANDLE
+    std::filesystem::path path_;
+};
 
 enum class Stream { Output, Error };
 

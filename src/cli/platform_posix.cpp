@@ -1,15 +1,23 @@
 #include "platform.hpp"
 #include "platform_named.hpp"
 
+#include "partial_name.hpp"
+#include "path_text.hpp"
+
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <expected>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace fernhollow::cli::platform {
 namespace {
@@ -31,59 +39,97 @@ std::error_code write_all(int fd, std::span<const std::byte> bytes)
     return {};
 }
 
-// The folder to open for a file in it: a bare name's is the current one, which an empty path does not name.
-std::string folder_of(const std::filesystem::path& target)
+// Signals that would end the program are held back while a file has a name of ours but is not yet whole
+// or named as asked, and taken once it is: an interrupted run leaves no such name behind.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+private:
+    sigset_t before_{};
+};
+
+// A name of ours in `folder` made to hold `make(name)`'s file, which fails with EEXIST for a name taken.
+template <typename Make>
+std::expected<std::string, std::error_code> new_name(Make make)
 {
-    return target.has_parent_path() ? target.parent_path().string() : std::string{"."};
+    for (int tries = 0; tries < 100; ++tries) {
+        auto name = partial_file_name();
+        if (make(name) == 0) return name;
+        if (errno != EEXIST) return std::unexpected(last_error());
+    }
+    return std::unexpected(std::make_error_code(std::errc::file_exists));
 }
 
-// Linux: a file with no name until it is whole, then linked to `target`, which a link never replaces.
-// One entry added to the folder, where a named partial file and its rename take three. Nothing when the
-// system or the filesystem cannot (no O_TMPFILE, no /proc): the caller then names one.
-std::optional<std::error_code> write_unnamed(const std::filesystem::path& target, std::span<const std::byte> bytes)
+// The file of ours at `from` given `name`: by rename when it may replace what is there (the entry at
+// `name` itself, never what a link there leads to); otherwise by a link, which refuses a name that exists
+// in the same step, then `from` removed. Filesystems without links (FAT, some shares) are left a check and
+// the rename, two steps.
+std::error_code give_name(int folder, const std::string& from, std::string_view name, bool replace)
 {
-#if defined(O_TMPFILE)
-    const int fd = ::open(folder_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);  // NOLINT: varargs
-    if (fd < 0 && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL)) return std::nullopt;
-    if (fd < 0) return last_error();
-    auto error = write_all(fd, bytes);
-    bool linked = false;
-    if (!error) {
-        const auto self = "/proc/self/fd/" + std::to_string(fd);
-        linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
-        if (!linked && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (!linked) error = last_error();
-    }
-    if (::close(fd) != 0 && !error) {
-        error = last_error();
-        if (linked) ::unlink(target.c_str());
-    }
-    return error;
-#else
-    (void)target;
-    (void)bytes;
-    return std::nullopt;
-#endif
-}
-
-// The partial file's name given to `target`: by rename when it may replace a file; otherwise by a link,
-// which refuses a name that exists in the same step, the partial name then removed. Filesystems without
-// links (FAT, some shares) are left the check and the rename, two steps. The partial file stays where
-// this fails.
-std::error_code publish(const std::filesystem::path& partial, const std::filesystem::path& target, bool replace)
-{
-    if (replace) return ::rename(partial.c_str(), target.c_str()) == 0 ? std::error_code{} : last_error();
-    if (::link(partial.c_str(), target.c_str()) == 0) {
-        ::unlink(partial.c_str());
+    const std::string to{name};
+    if (replace) return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? std::error_code{} : last_error();
+    if (::linkat(folder, from.c_str(), folder, to.c_str(), 0) == 0) {
+        ::unlinkat(folder, from.c_str(), 0);
         return {};
     }
     if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK) return last_error();
     struct stat existing{};
-    if (::lstat(target.c_str(), &existing) == 0) return std::make_error_code(std::errc::file_exists);
-    return ::rename(partial.c_str(), target.c_str()) == 0 ? std::error_code{} : last_error();
+    if (::fstatat(folder, to.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? std::error_code{} : last_error();
+}
+
+// Linux: a file with no name until it is whole, then linked to `name` (one entry added to the folder,
+// where a named file and its rename take three); with `replace`, linked to a name of ours and renamed
+// over `name`. Nothing when the system or the filesystem cannot (no O_TMPFILE, no /proc): the caller then
+// names one.
+std::optional<std::error_code> write_unnamed(int folder, std::string_view name, std::span<const std::byte> bytes,
+                                             bool replace)
+{
+#if defined(O_TMPFILE)
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);  // NOLINT: varargs
+    if (fd < 0 && (errno == EISDIR || errno == EOPNOTSUPP || errno == EINVAL)) return std::nullopt;
+    if (fd < 0) return last_error();
+    auto error = write_all(fd, bytes);
+    if (!error) {
+        const auto self = "/proc/self/fd/" + std::to_string(fd);
+        const auto link_as = [&](const std::string& as) {
+            return ::linkat(AT_FDCWD, self.c_str(), folder, as.c_str(), AT_SYMLINK_FOLLOW);
+        };
+        const SignalsHeld held;
+        if (!replace) {
+            if (link_as(std::string{name}) != 0) error = last_error();
+        } else if (const auto ours = new_name(link_as); ours) {
+            error = give_name(folder, *ours, name, true);
+            if (error) ::unlinkat(folder, ours->c_str(), 0);
+        } else {
+            error = ours.error();
+        }
+        if (error == std::errc::no_such_file_or_directory && ::access("/proc/self/fd", F_OK) != 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    if (::close(fd) != 0 && !error) error = last_error();  // the bytes are in: a late error of close is moot
+    return error;
+#else
+    (void)folder;
+    (void)name;
+    (void)bytes;
+    (void)replace;
+    return std::nullopt;
+#endif
 }
 
 }  // namespace
@@ -104,25 +150,89 @@ std::error_code may_create_in(const std::filesystem::path& folder)
     return {};
 }
 
-std::error_code write_file_whole_named(const std::filesystem::path& target, std::span<const std::byte> bytes,
+std::error_code write_file_whole_named(const Folder& folder, std::string_view name, std::span<const std::byte> bytes,
                                        bool replace)
 {
-    const auto partial = target.parent_path() / ("." + target.filename().string() + ".partial");
-    const int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);  // NOLINT
-    if (fd < 0) return last_error();
+    const int at = static_cast<int>(folder.handle_);
+    // Held from before the name is made until it is gone or given: the write is a file's length at most.
+    const SignalsHeld held;
+    int fd = -1;
+    const auto ours = new_name([&](const std::string& candidate) {
+        // O_EXCL: never a name that exists, link or FIFO.
+        fd = ::openat(at, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      0666);  // NOLINT: varargs
+        return fd < 0 ? -1 : 0;
+    });
+    if (!ours) return ours.error();
     auto error = write_all(fd, bytes);
     if (::close(fd) != 0 && !error) error = last_error();
-    if (!error) error = publish(partial, target, replace);
-    if (error) ::unlink(partial.c_str());
+    if (!error) error = give_name(at, *ours, name, replace);
+    if (error) ::unlinkat(at, ours->c_str(), 0);
     return error;
 }
 
-std::error_code write_file_whole(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace)
+Folder::Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept
 {
-    if (!replace) {
-        if (auto written = write_unnamed(target, bytes)) return *written;
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, -1);
+        path_ = std::move(other.path_);
     }
-    return write_file_whole_named(target, bytes, replace);
+    return *this;
+}
+
+Folder::~Folder()
+{
+    close();
+}
+
+void Folder::close() noexcept
+{
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+    handle_ = -1;
+}
+
+std::expected<Folder, std::error_code> Folder::open(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) return std::unexpected(error);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT: varargs
+    if (fd < 0) return std::unexpected(last_error());
+    return Folder{fd, path};
+}
+
+std::expected<Folder, std::error_code> Folder::folder(std::string_view name) const
+{
+    const std::string at{name};
+    const int parent = static_cast<int>(handle_);
+    if (::mkdirat(parent, at.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(last_error());
+    // A link, dangling or not, is refused whatever it leads to: O_NOFOLLOW. Linux says ENOTDIR for it where
+    // O_DIRECTORY is asked too, as for a file; the entry itself then tells which it was.
+    const int fd = ::openat(parent, at.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);  // NOLINT
+    if (fd < 0) {
+        const auto error = last_error();
+        struct stat entry{};
+        if (errno == ELOOP ||
+            (::fstatat(parent, at.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode))) {
+            return std::unexpected(std::make_error_code(std::errc::too_many_symbolic_link_levels));
+        }
+        return std::unexpected(error);
+    }
+    return Folder{fd, path_of(name)};
+}
+
+std::error_code Folder::write_file_whole(std::string_view name, std::span<const std::byte> bytes, bool replace) const
+{
+    if (auto written = write_unnamed(static_cast<int>(handle_), name, bytes, replace)) return *written;
+    return write_file_whole_named(*this, name, bytes, replace);
+}
+
+std::filesystem::path Folder::path_of(std::string_view name) const
+{
+    return path_ / path_from_utf8(std::string{name});
 }
 
 std::error_code write(Stream stream, std::string_view text)

@@ -1,4 +1,4 @@
-// The platform layer's file writes, on whatever platform the tests run.
+// The platform layer's folders and file writes, on whatever platform the tests run.
 #include "platform.hpp"
 #include "platform_named.hpp"
 
@@ -14,19 +14,27 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using Writer = std::error_code (*)(const fs::path&, std::span<const std::byte>, bool);
+using fernhollow::cli::platform::Folder;
+using Writer = std::error_code (*)(const Folder&, std::string_view, std::span<const std::byte>, bool);
 
-// The platform's way, and the way through a named partial file, which POSIX systems take where they
-// cannot make a file with no name (on Windows the two are one).
+std::error_code platform_way(const Folder& folder, std::string_view name, std::span<const std::byte> bytes,
+                             bool replace)
+{
+    return folder.write_file_whole(name, bytes, replace);
+}
+
+// The platform's way, and the way through a new file of a name of its own, which POSIX systems take where
+// they cannot make a file with no name (on Windows the two are one).
 const std::vector<std::pair<std::string, Writer>> writers{
-    {"the platform's", fernhollow::cli::platform::write_file_whole},
-    {"through a named partial file", fernhollow::cli::platform::write_file_whole_named},
+    {"the platform's", platform_way},
+    {"through a named file", fernhollow::cli::platform::write_file_whole_named},
 };
 
 std::span<const std::byte> bytes_of(std::string_view text)
@@ -34,36 +42,96 @@ std::span<const std::byte> bytes_of(std::string_view text)
     return std::as_bytes(std::span{text});
 }
 
+Folder opened(const fs::path& path)
+{
+    auto folder = Folder::open(path);
+    REQUIRE(folder);
+    return std::move(*folder);
+}
+
 }  // namespace
 
-TEST_CASE("platform: a file is written whole under its name, and one already there is kept unless replaced")
+TEST_CASE("platform: a file is written whole under its name, and what is there already is kept unless replaced")
 {
     for (const auto& [way, write_file_whole] : writers) {
         CAPTURE(way);
         const kilnpack::tests::ScratchFolder scratch;
-        scratch.folder("out");
-        // In a folder named, and in the current folder (a name with no folder part).
-        for (const auto& target : {fs::path{"out"} / "a.bin", fs::path{"b.bin"}}) {
-            CAPTURE(target.string());
-            CHECK_FALSE(write_file_whole(target, bytes_of("first"), false));
-            CHECK(kilnpack::tests::file_contents(target) == "first");
-
-            CHECK(write_file_whole(target, bytes_of("second"), false) == std::errc::file_exists);
-            CHECK(kilnpack::tests::file_contents(target) == "first");
-
-            CHECK_FALSE(write_file_whole(target, bytes_of("second"), true));
-            CHECK(kilnpack::tests::file_contents(target) == "second");
-        }
-        CHECK_FALSE(write_file_whole(fs::path{"out"} / "empty.bin", {}, false));
-        CHECK(fs::file_size(fs::path{"out"} / "empty.bin") == 0);
-        // Nothing else is left beside them: no partial file, whichever way they were written.
-        const std::set<fs::path> expected{"out", fs::path{"out"} / "a.bin", fs::path{"out"} / "empty.bin", "b.bin"};
+        const auto out = opened(fs::path{"made"} / "out");  // made, parents and all
+        CHECK(fs::is_directory(fs::path{"made"} / "out"));
+        CHECK_FALSE(write_file_whole(out, "a.bin", bytes_of("first"), false));
+        CHECK(kilnpack::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "first");
+        CHECK(write_file_whole(out, "a.bin", bytes_of("second"), false) == std::errc::file_exists);
+        CHECK(kilnpack::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "first");
+        CHECK_FALSE(write_file_whole(out, "a.bin", bytes_of("second"), true));
+        CHECK(kilnpack::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "second");
+        CHECK_FALSE(write_file_whole(out, "empty.bin", {}, false));
+        CHECK(fs::file_size(fs::path{"made"} / "out" / "empty.bin") == 0);
+        // Nothing else is left beside them: no file of a name of ours, whichever way they were written.
+        const std::set<fs::path> expected{"made", fs::path{"made"} / "out", fs::path{"made"} / "out" / "a.bin",
+                                          fs::path{"made"} / "out" / "empty.bin"};
         CHECK(scratch.listing() == expected);
+        CHECK(out.path_of("a.bin") == fs::path{"made"} / "out" / "a.bin");
+    }
+}
 
-        // A folder that is not there: the system's reason, and nothing made.
-        for (const bool replace : {false, true}) {
-            CHECK(static_cast<bool>(write_file_whole(fs::path{"missing"} / "c.bin", bytes_of("x"), replace)));
+TEST_CASE("platform: a folder inside one is made or opened, and a link or a file there is refused, not followed")
+{
+    const kilnpack::tests::ScratchFolder scratch;
+    scratch.folder("elsewhere");
+    scratch.file("out/plain", "x");
+    const auto out = opened("out");
+    auto made = out.folder("Texture");
+    REQUIRE(made);
+    CHECK(fs::is_directory(fs::path{"out"} / "Texture"));
+    CHECK(out.folder("Texture"));  // there already
+    CHECK(out.folder("plain").error() == std::errc::not_a_directory);
+    if (scratch.directory_symlink("../elsewhere", "out/Linked") && scratch.symlink("../missing", "out/Dangling")) {
+        CHECK(out.folder("Linked").error() == std::errc::too_many_symbolic_link_levels);
+        CHECK(out.folder("Dangling").error() == std::errc::too_many_symbolic_link_levels);
+        CHECK(fs::is_empty("elsewhere"));
+        CHECK_FALSE(fs::exists("missing"));
+    }
+    // Written through the folder's own handle.
+    CHECK_FALSE(made->write_file_whole("a.bin", bytes_of("a"), false));
+    CHECK(kilnpack::tests::file_contents(fs::path{"out"} / "Texture" / "a.bin") == "a");
+}
+
+TEST_CASE("platform: a link at a file's name is never written through, with or without replacing")
+{
+    for (const auto& [way, write_file_whole] : writers) {
+        CAPTURE(way);
+        const kilnpack::tests::ScratchFolder scratch;
+        scratch.file("secret", "keep");
+        const auto out = opened("out");
+        if (!scratch.symlink("../secret", "out/a.bin")) return;  // no symbolic links here
+        CHECK(write_file_whole(out, "a.bin", bytes_of("bytes"), false) == std::errc::file_exists);
+        CHECK(kilnpack::tests::file_contents("secret") == "keep");
+        CHECK_FALSE(write_file_whole(out, "a.bin", bytes_of("bytes"), true));
+        CHECK(kilnpack::tests::file_contents("secret") == "keep");
+        CHECK_FALSE(fs::is_symlink(fs::path{"out"} / "a.bin"));  // the link itself replaced
+        CHECK(kilnpack::tests::file_contents(fs::path{"out"} / "a.bin") == "bytes");
+    }
+}
+
+TEST_CASE("platform: two writers of one name, both replacing, leave one's bytes whole and nothing else")
+{
+    for (const auto& [way, write_file_whole] : writers) {
+        CAPTURE(way);
+        const kilnpack::tests::ScratchFolder scratch;
+        const auto out = opened("out");
+        const std::string a(300'000, 'A');
+        const std::string b(300'000, 'B');
+        for (int round = 0; round < 20; ++round) {
+            std::error_code first, second;
+            {
+                std::jthread one{[&] { first = write_file_whole(out, "x.bin", bytes_of(a), true); }};
+                std::jthread two{[&] { second = write_file_whole(out, "x.bin", bytes_of(b), true); }};
+            }
+            CHECK_FALSE(first);
+            CHECK_FALSE(second);
+            const auto written = kilnpack::tests::file_contents(fs::path{"out"} / "x.bin");
+            CHECK((written == a || written == b));
         }
-        CHECK(scratch.listing() == expected);
+        CHECK(scratch.listing() == std::set<fs::path>{"out", fs::path{"out"} / "x.bin"});
     }
 }

@@ -1,12 +1,18 @@
 #include "platform.hpp"
 #include "platform_named.hpp"
 
+#include "partial_name.hpp"
+#include "path_text.hpp"
 #include "utf8.hpp"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fernhollow::cli::platform {
 namespace {
@@ -59,32 +65,153 @@ std::error_code may_create_in(const std::filesystem::path& folder)
     return {};
 }
 
-std::error_code write_file_whole_named(const std::filesystem::path& target, std::span<const std::byte> bytes,
+namespace {
+
+HANDLE handle_of(std::intptr_t handle)
+{
+    return reinterpret_cast<HANDLE>(handle);  // NOLINT(performance-no-int-to-ptr): held as an integer
+}
+
+// Whether the handle's file is to go when it is closed: set while the file has only a name of ours, so
+// that a run that ends meanwhile, however it ends, leaves none behind.
+bool set_deleted_on_close(HANDLE file, bool deleted)
+{
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+}
+
+// The open file renamed to `target`, replacing what is there only with `replace`.
+std::error_code rename_open_file(HANDLE file, const std::wstring& target, bool replace)
+{
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + ((target.size() + 1) * sizeof(wchar_t)));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());  // NOLINT: the API's variable-length record
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::copy(target.begin(), target.end(), static_cast<wchar_t*>(info->FileName));
+    if (::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0) return {};
+    const DWORD reason = ::GetLastError();
+    if (reason == ERROR_ALREADY_EXISTS || reason == ERROR_FILE_EXISTS) {
+        return std::make_error_code(std::errc::file_exists);
+    }
+    return {static_cast<int>(reason), std::system_category()};
+}
+
+}  // namespace
+
+// Windows opens no file relative to a folder's handle through its documented API; instead each folder is
+// held open without FILE_SHARE_DELETE while files are made in it, so that no one can rename, remove or
+// replace it meanwhile, and the paths through it stay the folder's.
+std::error_code write_file_whole_named(const Folder& folder, std::string_view name, std::span<const std::byte> bytes,
                                        bool replace)
 {
-    const auto partial = target.parent_path() / (L"." + target.filename().wstring() + L".partial");
-    const HANDLE file =
-        ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return last_error();
-    auto error = write_all(std::string_view{reinterpret_cast<const char*>(bytes.data()), bytes.size()},
-                           [file](const char* data, DWORD size, DWORD* taken) {
-                               return ::WriteFile(file, data, size, taken, nullptr) != 0;
-                           });
-    if (::CloseHandle(file) == 0 && !error) error = last_error();
-    // Without MOVEFILE_REPLACE_EXISTING the move refuses a name that exists, in the same step.
-    if (!error && ::MoveFileExW(partial.c_str(), target.c_str(), replace ? MOVEFILE_REPLACE_EXISTING : 0) == 0) {
-        const DWORD reason = ::GetLastError();
-        error = reason == ERROR_ALREADY_EXISTS || reason == ERROR_FILE_EXISTS
-                    ? std::make_error_code(std::errc::file_exists)
-                    : std::error_code{static_cast<int>(reason), std::system_category()};
+    HANDLE file = INVALID_HANDLE_VALUE;
+    std::filesystem::path ours;
+    for (int tries = 0; tries < 100 && file == INVALID_HANDLE_VALUE; ++tries) {
+        ours = folder.path_of(partial_file_name());
+        // CREATE_NEW: never a name that exists, link or not.
+        file = ::CreateFileW(ours.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return last_error();
     }
-    if (error) ::DeleteFileW(partial.c_str());
+    if (file == INVALID_HANDLE_VALUE) return std::make_error_code(std::errc::file_exists);
+    std::error_code error;
+    if (!set_deleted_on_close(file, true)) error = last_error();
+    if (!error) {
+        error = write_all(std::string_view{reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+                          [file](const char* data, DWORD size, DWORD* taken) {
+                              return ::WriteFile(file, data, size, taken, nullptr) != 0;
+                          });
+    }
+    if (!error && !set_deleted_on_close(file, false)) error = last_error();
+    if (!error) {
+        error = rename_open_file(file, folder.path_of(name).wstring(), replace);
+        if (error) set_deleted_on_close(file, true);
+    }
+    ::CloseHandle(file);
     return error;
 }
 
-std::error_code write_file_whole(const std::filesystem::path& target, std::span<const std::byte> bytes, bool replace)
+Folder::Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, 0)), path_(std::move(other.path_)) {}
+
+Folder& Folder::operator=(Folder&& other) noexcept
 {
-    return write_file_whole_named(target, bytes, replace);
+    if (this != &other) {
+        close();
+        handle_ = std::exchange(other.handle_, 0);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+Folder::~Folder()
+{
+    close();
+}
+
+void Folder::close() noexcept
+{
+    if (handle_ != 0) ::CloseHandle(handle_of(handle_));
+    handle_ = 0;
+}
+
+namespace {
+
+// The folder at `path` opened and held: not through a link (a symbolic link or a junction) unless
+// `follow`, and shared for all but deletion.
+std::expected<HANDLE, std::error_code> hold_folder(const std::filesystem::path& path, bool follow)
+{
+    const HANDLE folder = ::CreateFileW(
+        path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0U : static_cast<DWORD>(FILE_FLAG_OPEN_REPARSE_POINT)),
+        nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return std::unexpected(last_error());
+    BY_HANDLE_FILE_INFORMATION information{};
+    std::error_code refused;
+    if (::GetFileInformationByHandle(folder, &information) == 0) {
+        refused = last_error();
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        refused = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    } else if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        refused = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (!refused) return folder;
+    ::CloseHandle(folder);
+    return std::unexpected(refused);
+}
+
+}  // namespace
+
+std::expected<Folder, std::error_code> Folder::open(const std::filesystem::path& path)
+{
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) return std::unexpected(error);
+    const auto held = hold_folder(path, true);
+    if (!held) return std::unexpected(held.error());
+    return Folder{reinterpret_cast<std::intptr_t>(*held), path};
+}
+
+std::expected<Folder, std::error_code> Folder::folder(std::string_view name) const
+{
+    const auto path = path_of(name);
+    if (::CreateDirectoryW(path.c_str(), nullptr) == 0 && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return std::unexpected(last_error());
+    }
+    const auto held = hold_folder(path, false);
+    if (!held) return std::unexpected(held.error());
+    return Folder{reinterpret_cast<std::intptr_t>(*held), path};
+}
+
+std::error_code Folder::write_file_whole(std::string_view name, std::span<const std::byte> bytes, bool replace) const
+{
+    return write_file_whole_named(*this, name, bytes, replace);
+}
+
+std::filesystem::path Folder::path_of(std::string_view name) const
+{
+    return path_ / fernhollow::path_from_utf8(std::string{name});
 }
 
 std::error_code write(Stream stream, std::string_view text)

@@ -126,7 +126,7 @@ struct Command {
         verify_command->add_option("ARCHIVE", verify.archives, "The archives to verify")->required();
         verify_command->add_flag("-q,--quiet", verify.quiet, "No progress line on a terminal");
         verify_command
-            ->add_option("-j,--jobs", verify.jobs, "Files read side by side, 1 to 1024 [default: one per core]")
+            ->add_option("-j,--jobs", verify.jobs, "Threads that walk and read, 1 to 1024 [default: one per core]")
             ->type_name("N")
             ->check(CLI::Range(1U, 1024U).description(""));  // the help says the range
         verify_command->footer(verify_footer());
@@ -142,14 +142,17 @@ struct Command {
         selections[1] = extract_command->add_option("SELECTION", extract.selection, std::string{selection_help});
         auto* to =
             extract_command
-                ->add_option("--to", extract.to, "The folder to write DIR/<Type>/<id>.bin into, made when missing")
+                ->add_option("--to", extract.to,
+                             "The folder to write DIR/<Type>/<id>.bin into, made when missing; no link below it is "
+                             "followed")
                 ->type_name("DIR");
         auto* out =
             extract_command->add_flag("--stdout", extract.to_stdout,
                                       "The one selected file's bytes on standard output, which may not be a terminal");
         to->excludes(out);
         extract_to = to;
-        extract_command->add_flag("-f,--force", extract.force, "Write over files that exist");
+        extract_command->add_flag("-f,--force", extract.force,
+                                  "Replace files that exist (a link there is replaced, never written through)");
 
         for (auto* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
             sub->set_help_flag("-h,--help", "Print this help message and exit");

@@ -10,12 +10,15 @@
 #include "subcommands.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
+#include <fernhollow-tools/dat_verify.hpp>
 
 #include <filesystem>
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace kilndat {
@@ -24,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using fernhollow::cli::StyledText;
 using fernhollow::cli::TextStyle;
+using fernhollow::cli::platform::Folder;
 using fernhollow::cli::platform::Stream;
 
 void tell_error(const StyledText& message)
@@ -41,77 +45,154 @@ StyledText path_text(const fs::path& path)
     return StyledText{}.append(TextStyle::Offending, fernhollow::quoted_text(fernhollow::path_to_utf8(path)));
 }
 
-// The entries the selection names, in id order; an archive whose walk fails has said so.
-std::optional<std::vector<fernhollow::DatEntry>>
-selected(const fernhollow::DatArchive& archive, const std::string& path, const Selection& selection, std::size_t most)
+// The entries the selection names, in id order, the directory walked past its damage; nullopt once
+// standard error has been told that the archive holds none of them. `damaged` is set where a fault of the
+// directory was told: a node that may have held selected files, or a selected file's entry.
+std::optional<std::vector<fernhollow::DatEntry>> selected(const fernhollow::DatArchive& archive,
+                                                          const std::string& path, const Selection& selection,
+                                                          std::size_t most, bool& damaged)
 {
     const auto kind = fernhollow::kind_of(archive.header());
     std::vector<fernhollow::DatEntry> entries;
-    const auto walk = archive.for_each_entry([&](const fernhollow::DatEntry& entry) {
-        if (entries.size() < most && selection.selects(kind, entry.id)) entries.push_back(entry);
-    });
+    const auto walk = archive.for_each_entry(
+        [&](const fernhollow::DatEntry& entry) {
+            if (entries.size() < most && selection.selects(kind, entry.id)) entries.push_back(entry);
+        },
+        [&](const fernhollow::DatDirectoryFault& fault) {
+            if (fault.file_id && !selection.selects(kind, *fault.file_id)) return;
+            tell_error(archive_fault(path, fault.error));
+            damaged = true;
+        });
     if (!walk) {
         tell_error(archive_fault(path, walk.error()));
         return std::nullopt;
     }
-    if (entries.empty()) {
+    if (entries.empty() && !damaged) {
         tell_error(archive_fault_subject(path).append(" holds no file the selection names"));
         return std::nullopt;
     }
     return entries;
 }
 
-// One file extracted; false once standard error has been told why it was not. `made` holds the type folders
-// made so far.
-bool extract_one(const fernhollow::DatArchive& archive, const ExtractArgs& args, const fs::path& folder,
-                 const fernhollow::DatEntry& entry, std::set<std::string_view>& made)
+// For each file whose chain is broken or shares a block with another record's, the first fault that names
+// it: verification's claims, one bit a block, without inflating what extraction inflates itself.
+std::optional<std::unordered_map<std::uint32_t, std::string>> damaged_files(const fernhollow::DatArchive& archive,
+                                                                            const std::string& path)
+{
+    const auto verification = fernhollow::verify(archive, {.faults_kept = 0, .inflate = false});
+    if (!verification) {
+        tell_error(archive_fault(path, verification.error()));
+        return std::nullopt;
+    }
+    std::unordered_map<std::uint32_t, std::string> damaged;
+    for (const auto& fault : verification->faults) {
+        if (fault.kind != fernhollow::DatFaultKind::Damage) continue;
+        for (const auto& file : {fault.file_id, fault.other_file_id}) {
+            if (file) damaged.try_emplace(*file, fault.what);
+        }
+    }
+    return damaged;
+}
+
+// Where files are written: DIR and the type folders made in it, each opened once.
+class Destination {
+public:
+    explicit Destination(Folder top) : top_(std::move(top)) {}
+
+    // The type's folder, made and opened the first time; nullptr once standard error has been told why
+    // it cannot be, which ends the extraction.
+    const Folder* folder_for(std::string_view type)
+    {
+        const auto found = types_.find(type);
+        if (found != types_.end()) return &found->second;
+        auto folder = top_.folder(type);
+        if (!folder) {
+            const auto path = top_.path_of(type);
+            if (folder.error() == std::errc::too_many_symbolic_link_levels) {
+                tell_error(path_text(path).append(" is a symbolic link; nothing is written through a link below "
+                                                  "the folder given to --to"));
+            } else {
+                tell_error(
+                    path_text(path).append(" cannot be made: " + fernhollow::escape_text(folder.error().message())));
+            }
+            return nullptr;
+        }
+        return &types_.emplace(type, std::move(*folder)).first->second;
+    }
+
+private:
+    Folder top_;
+    std::map<std::string_view, Folder> types_;
+};
+
+enum class Written { Yes, No, Stop };
+
+// One file written; No or Stop once standard error has been told why it was not: Stop where nothing
+// more can be written to the destination (a folder that cannot be made or written into, a full disk).
+Written write_one(const fernhollow::DatArchive& archive, const ExtractArgs& args, Destination& destination,
+                  const fernhollow::DatEntry& entry)
 {
     const auto kind = fernhollow::kind_of(archive.header());
     // Named from the type and the id alone: nothing in the archive steers where a file goes.
     const auto type = fernhollow::type_name(fernhollow::type_of(kind, entry.id));
-    const auto type_folder = folder / std::string{type};
-    const auto target = type_folder / (fernhollow::hex_id(entry.id) + ".bin");
+    const auto name = fernhollow::hex_id(entry.id) + ".bin";
     const auto contents = archive.read(entry);
     if (!contents) {
         tell_error(file_of(args.archive, entry.id)
                        .append(" cannot be extracted: the archive " + fernhollow::predicate(contents.error())));
-        return false;
+        return Written::No;
     }
-    std::error_code error;
-    if (!made.contains(type)) {
-        fs::create_directories(type_folder, error);
-        if (!error) made.insert(type);
-    }
-    if (!error) error = fernhollow::cli::platform::write_file_whole(target, *contents, args.force);
+    const auto* folder = destination.folder_for(type);
+    if (folder == nullptr) return Written::Stop;
+    const auto error = folder->write_file_whole(name, *contents, args.force);
+    if (!error) return Written::Yes;
     if (error == std::errc::file_exists) {
-        tell_error(path_text(target).append(" exists; --force writes over it"));
-        return false;
+        tell_error(path_text(folder->path_of(name)).append(" exists; --force writes over it"));
+        return Written::No;
     }
-    if (error) {
-        tell_error(path_text(target).append(" cannot be written: " + fernhollow::escape_text(error.message())));
-        return false;
+    if (error == std::errc::is_a_directory) {
+        tell_error(path_text(folder->path_of(name)).append(" is a folder, which is not written over"));
+        return Written::No;
     }
-    return true;
+    tell_error(StyledText{}
+                   .append("cannot write into ")
+                   .append(path_text(folder->path()))
+                   .append(": " + fernhollow::escape_text(error.message())));
+    return Written::Stop;
 }
 
 int to_folder(const fernhollow::DatArchive& archive, const ExtractArgs& args, const Selection& selection)
 {
-    const auto folder = fernhollow::path_from_utf8(args.to);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        tell_error(path_text(folder).append(" cannot be made: " + fernhollow::escape_text(error.message())));
+    bool damaged = false;
+    const auto entries = selected(archive, args.archive, selection, SIZE_MAX, damaged);
+    if (!entries) return code(ExitStatus::Failed);
+    const auto crossed = damaged_files(archive, args.archive);
+    if (!crossed) return code(ExitStatus::Failed);
+    auto top = Folder::open(fernhollow::path_from_utf8(args.to));
+    if (!top) {
+        tell_error(path_text(fernhollow::path_from_utf8(args.to))
+                       .append(" cannot be made: " + fernhollow::escape_text(top.error().message())));
         return code(ExitStatus::Failed);
     }
-    const auto entries = selected(archive, args.archive, selection, SIZE_MAX);
-    if (!entries) return code(ExitStatus::Failed);
+    Destination destination{std::move(*top)};
     std::size_t written = 0;
-    std::set<std::string_view> made;
-    for (const auto& entry : *entries) written += extract_one(archive, args, folder, entry, made) ? 1 : 0;
+    for (const auto& entry : *entries) {
+        if (const auto fault = crossed->find(entry.id); fault != crossed->end()) {
+            tell_error(
+                file_of(args.archive, entry.id)
+                    .append(" cannot be extracted: the archive is damaged: " + fernhollow::escape_text(fault->second)));
+            damaged = true;
+            continue;
+        }
+        const auto outcome = write_one(archive, args, destination, entry);
+        if (outcome == Written::Stop) return code(ExitStatus::Failed);
+        if (outcome == Written::Yes) ++written;
+        damaged = damaged || outcome == Written::No;
+    }
     const auto said = std::to_string(written) + (written == 1 ? " file" : " files") + " extracted to " +
                       fernhollow::quoted_text(args.to) + "\n";
     const bool shown = fernhollow::cli::print(StyledText{}.append(said));
-    return code(written == entries->size() && shown ? ExitStatus::Done : ExitStatus::Failed);
+    return code(!damaged && shown ? ExitStatus::Done : ExitStatus::Failed);
 }
 
 int to_output(const fernhollow::DatArchive& archive, const ExtractArgs& args, const Selection& selection)
@@ -121,21 +202,33 @@ int to_output(const fernhollow::DatArchive& archive, const ExtractArgs& args, co
             "--stdout writes a file's bytes, which a terminal does not show; send them to a file or a pipe")));
         return code(ExitStatus::Rejected);
     }
-    const auto entries = selected(archive, args.archive, selection, 2);
+    bool damaged = false;
+    const auto entries = selected(archive, args.archive, selection, 2, damaged);
     if (!entries) return code(ExitStatus::Failed);
     if (entries->size() > 1) {
         fernhollow::cli::tell(fernhollow::cli::rejection(
             StyledText{}.append("--stdout writes one file, and the selection names more than one")));
         return code(ExitStatus::Rejected);
     }
-    const auto contents = archive.read(entries->front());
+    if (entries->empty()) return code(ExitStatus::Failed);  // its entry is damaged, and standard error told so
+    const auto& entry = entries->front();
+    const auto crossed = damaged_files(archive, args.archive);
+    if (!crossed) return code(ExitStatus::Failed);
+    if (const auto fault = crossed->find(entry.id); fault != crossed->end()) {
+        tell_error(
+            file_of(args.archive, entry.id)
+                .append(" cannot be extracted: the archive is damaged: " + fernhollow::escape_text(fault->second)));
+        return code(ExitStatus::Failed);
+    }
+    const auto contents = archive.read(entry);
     if (!contents) {
-        tell_error(file_of(args.archive, entries->front().id)
+        tell_error(file_of(args.archive, entry.id)
                        .append(" cannot be extracted: the archive " + fernhollow::predicate(contents.error())));
         return code(ExitStatus::Failed);
     }
     const std::string_view bytes{reinterpret_cast<const char*>(contents->data()), contents->size()};
-    return code(fernhollow::cli::put(bytes) ? ExitStatus::Done : ExitStatus::Failed);
+    const bool put = fernhollow::cli::put(bytes);
+    return code(put && !damaged ? ExitStatus::Done : ExitStatus::Failed);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 
 #include <fernhollow-tools/dat_types.hpp>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace kilndat {
 namespace {
@@ -73,12 +75,15 @@ bool describe(const std::string& path, Output& out)
     const auto kind = fernhollow::kind_of(header);
     std::map<fernhollow::DatFileType, TypeCount> types;
     std::uint64_t files = 0;
-    const auto walk = archive->for_each_entry([&](const fernhollow::DatEntry& entry) {
-        ++files;
-        auto& count = types[fernhollow::type_of(kind, entry.id)];
-        ++count.files;
-        count.bytes += entry.size;
-    });
+    std::vector<fernhollow::DatError> faults;  // the directory's, each passed over
+    const auto walk = archive->for_each_entry(
+        [&](const fernhollow::DatEntry& entry) {
+            ++files;
+            auto& count = types[fernhollow::type_of(kind, entry.id)];
+            ++count.files;
+            count.bytes += entry.size;
+        },
+        [&](const fernhollow::DatDirectoryFault& fault) { faults.push_back(fault.error); });
     std::error_code unknown;
     const auto held = std::filesystem::file_size(fernhollow::path_from_utf8(path), unknown);
     out << fernhollow::escape_text(path) << "\n"
@@ -87,13 +92,14 @@ bool describe(const std::string& path, Output& out)
         << "  block size: " << std::to_string(header.block_size) << "\n"
         << "  length: " << (unknown ? std::string{"unknown"} : std::to_string(held) + " bytes") << "; its header says "
         << std::to_string(header.file_size) << "\n"
-        << "  files: " << std::to_string(files) << "\n"
+        << "  files: " << std::to_string(files)
+        << (faults.empty() ? std::string{}
+                           : ", and the directory is damaged where it could not be read (" +
+                                 std::to_string(faults.size()) + (faults.size() == 1 ? " fault)" : " faults)"))
+        << "\n"
         << "  free blocks: " << std::to_string(header.free_count) << "\n"
         << "  build: " << build_text(header.build_id) << "\n";
-    if (!walk) {
-        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, walk.error())));
-        return false;
-    }
+    if (!walk) faults.push_back(walk.error());
     const auto iteration = archive->iteration();
     if (iteration) {
         out << "  " << iteration_text(*iteration, kind) << "\n";
@@ -101,8 +107,9 @@ bool describe(const std::string& path, Output& out)
                fernhollow::DatError{fernhollow::DatError::NotFound{fernhollow::iteration_record_id}}) {
         out << "  no iteration record\n";
     } else {
-        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, iteration.error())));
-        return false;
+        out << "  iteration: the record cannot be read\n";
+        // Told once, where the walk came to the same fault.
+        if (std::ranges::find(faults, iteration.error()) == faults.end()) faults.push_back(iteration.error());
     }
     out << "  files by type:\n";
     for (const auto& [type, count] : types) {
@@ -110,7 +117,9 @@ bool describe(const std::string& path, Output& out)
             << padded(std::to_string(count.files), 8, true) << (count.files == 1 ? " file " : " files")
             << padded(std::to_string(count.bytes), 14, true) << " bytes\n";
     }
-    return true;
+    out.flush();
+    for (const auto& fault : faults) fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, fault)));
+    return faults.empty();
 }
 
 }  // namespace

@@ -57,42 +57,49 @@ int run_list(const ListArgs& args)
     const auto kind = fernhollow::kind_of(archive->header());
     Output out;
     Totals totals;
-    std::optional<fernhollow::DatError> fault;
+    bool damaged = false;
+    const auto tell_fault = [&](const fernhollow::DatError& error) {
+        out.flush();  // what was listed before the fault, before it is told
+        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(args.archive, error)));
+        damaged = true;
+    };
     if (!args.ids && !args.json) {
         out << padded("id", 10, false) << "  " << padded("type", type_width, false) << "  "
             << padded("stored", 10, true) << "  " << padded("inflated", 10, true) << "  "
             << padded("compressed", 10, false) << "  " << padded("iteration", 9, true) << "  date\n";
     }
-    const auto walk = archive->for_each_entry([&](const fernhollow::DatEntry& entry) {
-        if (fault || !selection->selects(kind, entry.id)) return;
-        const auto inflated = archive->contents_size(entry);
-        if (!inflated) {
-            fault = inflated.error();
-            return;
-        }
-        ++totals.files;
-        totals.stored += entry.size;
-        totals.inflated += *inflated;
-        const auto type = fernhollow::type_name(fernhollow::type_of(kind, entry.id));
-        if (args.ids) {
-            out << fernhollow::hex_id(entry.id) << "\n";
-        } else if (args.json) {
-            out << json_line(args.archive, entry, type, *inflated);
-        } else {
-            out << line(entry, type, *inflated);
-        }
-    });
-    if (!walk) fault = walk.error();
-    if (!args.ids && !args.json && !fault) {
+    const auto walk = archive->for_each_entry(
+        [&](const fernhollow::DatEntry& entry) {
+            if (!selection->selects(kind, entry.id)) return;
+            const auto inflated = archive->contents_size(entry);
+            if (!inflated) {
+                tell_fault(inflated.error());
+                return;
+            }
+            ++totals.files;
+            totals.stored += entry.size;
+            totals.inflated += *inflated;
+            const auto type = fernhollow::type_name(fernhollow::type_of(kind, entry.id));
+            if (args.ids) {
+                out << fernhollow::hex_id(entry.id) << "\n";
+            } else if (args.json) {
+                out << json_line(args.archive, entry, type, *inflated);
+            } else {
+                out << line(entry, type, *inflated);
+            }
+        },
+        // A damaged node may have held selected files; a damaged entry is told when it is selected.
+        [&](const fernhollow::DatDirectoryFault& fault) {
+            if (!fault.file_id || selection->selects(kind, *fault.file_id)) tell_fault(fault.error);
+        });
+    if (!walk) tell_fault(walk.error());
+    if (!args.ids && !args.json) {
         out << std::to_string(totals.files) << (totals.files == 1 ? " file, " : " files, ")
             << std::to_string(totals.stored) << " bytes stored, " << std::to_string(totals.inflated)
             << " bytes inflated\n";
     }
     const bool written = out.finish();
-    if (fault) {
-        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(args.archive, *fault)));
-        return code(ExitStatus::Failed);
-    }
+    if (damaged) return code(ExitStatus::Failed);
     if (totals.files == 0 && !selection->everything()) {
         fernhollow::cli::tell(fernhollow::cli::error_line(
             StyledText{}.append(archive_fault_subject(args.archive)).append(" holds no file the selection names")));

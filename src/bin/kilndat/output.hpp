@@ -17,12 +17,12 @@ public:
     ~Output();
 
     Output& operator<<(std::string_view text);
+    // What is gathered written out now: before a line on standard error that follows it.
+    void flush();
     // Everything written out; false, once standard error has been told why, when it did not arrive.
     bool finish();
 
 private:
-    void flush();
-
     std::string pending_;
     bool failed_ = false;
     bool told_ = false;

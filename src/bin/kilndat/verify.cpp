@@ -79,11 +79,13 @@ bool verify_one(const std::string& path, const VerifyArgs& args, Output& out)
         out << name << (fault.kind == fernhollow::DatFaultKind::Damage ? ": damaged: " : ": warning: ")
             << fernhollow::escape_text(fault.what) << "\n";
     }
+    // Files damaged, then the faults of damage and the warnings, each a line above.
     out << name << ": " << plural(verification->files, "file", "files") << " read, "
-        << std::to_string(verification->damage) << " damaged, "
+        << std::to_string(verification->damaged_files) << " damaged; "
+        << plural(verification->damage, "fault", "faults") << ", "
         << plural(verification->warnings, "warning", "warnings");
     if (verification->faults_not_kept > 0) {
-        out << " (" << plural(verification->faults_not_kept, "fault", "faults") << " not shown)";
+        out << " (" << std::to_string(verification->faults_not_kept) << " not shown)";
     }
     out << "\n";
     return verification->sound();
