@@ -81,7 +81,9 @@ bool set_deleted_on_close(HANDLE file, bool deleted)
     return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
-// The open file renamed to `target`, replacing what is there only with `replace`.
+// The open file renamed to `target`, replacing what is there only with `replace`. A file that another
+// handle holds open cannot be replaced: where that is another writer of the same name (a second run) or
+// a scanner that reads each new file, it lets go within moments, so the rename is tried again for a while.
 std::error_code rename_open_file(HANDLE file, const std::wstring& target, bool replace)
 {
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + ((target.size() + 1) * sizeof(wchar_t)));
@@ -90,12 +92,18 @@ std::error_code rename_open_file(HANDLE file, const std::wstring& target, bool r
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
     std::copy(target.begin(), target.end(), static_cast<wchar_t*>(info->FileName));
-    if (::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0) return {};
-    const DWORD reason = ::GetLastError();
-    if (reason == ERROR_ALREADY_EXISTS || reason == ERROR_FILE_EXISTS) {
-        return std::make_error_code(std::errc::file_exists);
+    constexpr int tries = 100;
+    constexpr DWORD pause_ms = 20;
+    for (int tried = 1;; ++tried) {
+        if (::SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != 0) return {};
+        const DWORD reason = ::GetLastError();
+        if (reason == ERROR_ALREADY_EXISTS || reason == ERROR_FILE_EXISTS) {
+            return std::make_error_code(std::errc::file_exists);
+        }
+        const bool held = reason == ERROR_ACCESS_DENIED || reason == ERROR_SHARING_VIOLATION;
+        if (!replace || !held || tried == tries) return {static_cast<int>(reason), std::system_category()};
+        ::Sleep(pause_ms);
     }
-    return {static_cast<int>(reason), std::system_category()};
 }
 
 }  // namespace

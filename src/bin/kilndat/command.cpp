@@ -129,7 +129,7 @@ struct Command {
             ->add_option("-j,--jobs", verify.jobs, "Threads that walk and read, 1 to 1024 [default: one per core]")
             ->type_name("N")
             ->check(CLI::Range(1U, 1024U).description(""));  // the help says the range
-        verify_command->footer(verify_footer());
+        verify_command->footer(points_footer("It checks in each archive:", verify_checks));
 
         auto* compare_command = app.add_subcommand("compare", "The files that two archives do not hold alike");
         compare_command->add_option("OLD", compare.old_archive, "The archive compared from")->required();
@@ -153,6 +153,7 @@ struct Command {
         extract_to = to;
         extract_command->add_flag("-f,--force", extract.force,
                                   "Replace files that exist (a link there is replaced, never written through)");
+        extract_command->footer(points_footer("It writes:", extract_rules));
 
         for (auto* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
             sub->set_help_flag("-h,--help", "Print this help message and exit");
@@ -164,10 +165,11 @@ struct Command {
     static constexpr std::string_view selection_help = "Ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and "
                                                        "type names (Texture, in any case); none: every file";
 
-    static std::string verify_footer()
+    template <std::size_t Count>
+    static std::string points_footer(std::string_view heading, const std::array<std::string_view, Count>& points)
     {
-        std::string footer = "It checks in each archive:";
-        for (const auto check : verify_checks) footer += "\n  - " + std::string{check};
+        std::string footer{heading};
+        for (const auto point : points) footer += "\n  - " + std::string{point};
         return footer;
     }
 
@@ -253,6 +255,10 @@ fernhollow::cli::CommandOutline outline_command()
                                              "not only the first; it checks:"};
     for (const auto check : verify_checks) checks.points.emplace_back(check);
     outline.description.push_back(std::move(checks));
+    fernhollow::cli::ParagraphOutline writes{"extract writes into a folder that others may write into too; it "
+                                             "writes:"};
+    for (const auto rule : extract_rules) writes.points.emplace_back(rule);
+    outline.description.push_back(std::move(writes));
     outline.description.push_back({std::string{progress_rule}});
     for (const auto& [status, meaning] : exit_statuses)
         outline.exit_statuses.push_back({code(status), std::string{meaning}});

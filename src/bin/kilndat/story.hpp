@@ -47,6 +47,19 @@ inline constexpr std::array<std::string_view, 8> verify_checks{{
     "every damaged file named; the summary counts the files damaged, the faults and the warnings",
 }};
 
+// How extract writes, into a folder that others may write into too.
+inline constexpr std::array<std::string_view, 5> extract_rules{{
+    "each file is named from its type and id alone, and made through the handle of the folder given to --to: no "
+    "link below that folder is followed (a type folder that is a link is refused)",
+    "a file takes its name only when whole: written with no name (Linux) or under a new name no one can predict; "
+    "an interrupted run leaves nothing, and two runs into one folder leave each file whole from one of them",
+    "what is at a file's name already is kept unless --force, which replaces it (a link there is replaced, never "
+    "written through)",
+    "a damaged file, and every file whose chain crosses or shares a block with another record, is named and "
+    "passed over, and the rest extracted (exit status 1)",
+    "a folder that cannot be made or written into (no space, no right to write) ends the extraction, said once",
+}};
+
 // How a selection picks files, where a subcommand takes one.
 inline constexpr std::string_view selection_rule =
     "A selection is any number of ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and type names "
