@@ -170,18 +170,25 @@ std::expected<void, DatError> walk_from_root(const DatArchiveInternals::Storage&
     return walk->run(Subtree::root(storage.header.directory_root));
 }
 
-// The caller's functions as a walk's visitor.
+// The caller's functions as a walk's visitor. A fault found once the file was cut short is no fault of
+// the archive, only zeros: the walk ends there, and the caller is told why instead.
 class CallerVisitor final : public DirectoryVisitor {
 public:
-    CallerVisitor(const std::function<void(const DatEntry&)>& visit,
+    CallerVisitor(const DatArchiveInternals::Storage& archive, const std::function<void(const DatEntry&)>& visit,
                   const std::function<void(const DatDirectoryFault&)>* fault)
-        : visit_(visit), fault_(fault)
+        : archive_(archive), visit_(visit), fault_(fault)
     {
     }
     void entry(const DatEntry& entry) override { visit_(entry); }
-    void fault(const DatDirectoryFault& fault) override { (*fault_)(fault); }
+    bool fault(const DatDirectoryFault& fault) override
+    {
+        if (archive_.file.cut_short()) return false;
+        (*fault_)(fault);
+        return true;
+    }
 
 private:
+    const DatArchiveInternals::Storage& archive_;
     const std::function<void(const DatEntry&)>& visit_;
     const std::function<void(const DatDirectoryFault&)>* fault_;
 };
@@ -190,7 +197,7 @@ private:
 
 std::expected<void, DatError> DatArchive::for_each_entry(const std::function<void(const DatEntry&)>& visit) const
 {
-    CallerVisitor visitor{visit, nullptr};
+    CallerVisitor visitor{*storage_, visit, nullptr};
     return whole(*storage_, walk_from_root(*storage_, visitor, {}));
 }
 
@@ -198,7 +205,7 @@ std::expected<void, DatError>
 DatArchive::for_each_entry(const std::function<void(const DatEntry&)>& visit,
                            const std::function<void(const DatDirectoryFault&)>& fault) const
 {
-    CallerVisitor visitor{visit, &fault};
+    CallerVisitor visitor{*storage_, visit, &fault};
     return whole(*storage_, walk_from_root(*storage_, visitor, {.faults = WalkOptions::Faults::PassOver}));
 }
 

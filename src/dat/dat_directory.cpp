@@ -210,7 +210,8 @@ struct DirectoryWalk::State {
     {
         if (options.faults == WalkOptions::Faults::Stop) return std::unexpected(std::move(error));
         if (const auto* twice = std::get_if<DatError::DuplicateId>(&error.value)) file_id = twice->file_id;
-        visitor.fault({std::move(error), offset, file_id});
+        DatDirectoryFault fault{std::move(error), offset, file_id};
+        if (!visitor.fault(fault)) return std::unexpected(std::move(fault.error));
         return {};
     }
 

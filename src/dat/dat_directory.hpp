@@ -82,8 +82,9 @@ public:
     // An entry whose file could lie where it says (entry_fits).
     virtual void entry(const DatEntry& entry) = 0;
     // A fault that a walk passing over faults found: the node at fault.offset (passed over with all below
-    // it), or one entry (fault.file_id; not given to entry()).
-    virtual void fault(const DatDirectoryFault& /*fault*/) {}
+    // it), or one entry (fault.file_id; not given to entry()). False ends the walk there, with the fault
+    // as its error: for a walk whose archive was cut short under it, which finds only zeros from there.
+    virtual bool fault(const DatDirectoryFault& /*fault*/) { return true; }
     // Each block of a node's record as it is read, when the walk is asked for them.
     virtual void node_block(std::uint32_t /*node*/, std::uint32_t /*block*/) {}
     // A subtree at the depth of hand-over, which the walk does not go down into, when it is asked to.

@@ -146,12 +146,15 @@ private:
         }
     }
 
-    void directory_fault(const DatDirectoryFault& fault, Tally& tally)
+    // Whether the walk goes on: not over an archive cut short, whose faults from there on are zeros.
+    bool directory_fault(const DatDirectoryFault& fault, Tally& tally)
     {
+        if (archive_.file.cut_short()) return false;
         damage(fault.file_id, fault.offset, fault_text(fault.error, fault.file_id.value_or(0)));
         // An entry whose file cannot lie where it says is a file the directory gave, and read as far as
         // it can be: not at all.
         if (fault.file_id && !std::holds_alternative<DatError::DuplicateId>(fault.error.value)) ++tally.files;
+        return true;
     }
 
     void note_iteration_record(const DatEntry& entry)
@@ -170,7 +173,7 @@ private:
             verifier_.note_iteration_record(entry);
             entries.push_back(entry);
         }
-        void fault(const DatDirectoryFault& fault) override { verifier_.directory_fault(fault, tally); }
+        bool fault(const DatDirectoryFault& fault) override { return verifier_.directory_fault(fault, tally); }
         void node_block(std::uint32_t /*node*/, std::uint32_t block) override { verifier_.claims_.claim(block); }
         void subtree(const Subtree& subtree) override { subtrees.push_back(subtree); }
 
@@ -228,7 +231,7 @@ private:
             batch_.push_back(entry);
             if (batch_.size() == batch_size) read_gathered();
         }
-        void fault(const DatDirectoryFault& fault) override { verifier_.directory_fault(fault, tally_); }
+        bool fault(const DatDirectoryFault& fault) override { return verifier_.directory_fault(fault, tally_); }
         void node_block(std::uint32_t /*node*/, std::uint32_t block) override { verifier_.claims_.claim(block); }
 
         void read(std::span<const DatEntry> entries)

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace kilndat {
@@ -140,7 +141,9 @@ Written write_one(const fernhollow::DatArchive& archive, const ExtractArgs& args
     if (!contents) {
         tell_error(file_of(args.archive, entry.id)
                        .append(" cannot be extracted: the archive " + fernhollow::predicate(contents.error())));
-        return Written::No;
+        // The archive cut short, or memory refused: no file after this one would fare better.
+        const bool ends = std::holds_alternative<fernhollow::DatError::Io>(contents.error().value);
+        return ends ? Written::Stop : Written::No;
     }
     const auto* folder = destination.folder_for(type);
     if (folder == nullptr) return Written::Stop;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <variant>
 
 namespace kilndat {
 namespace {
@@ -58,10 +59,13 @@ int run_list(const ListArgs& args)
     Output out;
     Totals totals;
     bool damaged = false;
+    bool ended = false;  // the archive cut short, or memory refused: nothing more is listed or told
     const auto tell_fault = [&](const fernhollow::DatError& error) {
+        if (ended) return;
         out.flush();  // what was listed before the fault, before it is told
         fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(args.archive, error)));
         damaged = true;
+        ended = std::holds_alternative<fernhollow::DatError::Io>(error.value);
     };
     if (!args.ids && !args.json) {
         out << padded("id", 10, false) << "  " << padded("type", type_width, false) << "  "
@@ -70,7 +74,7 @@ int run_list(const ListArgs& args)
     }
     const auto walk = archive->for_each_entry(
         [&](const fernhollow::DatEntry& entry) {
-            if (!selection->selects(kind, entry.id)) return;
+            if (ended || !selection->selects(kind, entry.id)) return;
             const auto inflated = archive->contents_size(entry);
             if (!inflated) {
                 tell_fault(inflated.error());
