@@ -193,11 +193,8 @@ private:
         const unsigned threads =
             options_.threads != 0 ? options_.threads : std::max(1U, std::thread::hardware_concurrency());
         TopVisitor top{*this};
-        if (auto walked = DirectoryWalk{chains_, top, walk_options(Subtree::most_above)}.run(
-                Subtree::root(archive_.header.directory_root));
-            !walked) {
-            throw std::bad_alloc{};  // a walk that passes over faults ends only for want of memory
-        }
+        check_walk(DirectoryWalk{chains_, top, walk_options(Subtree::most_above)}.run(
+            Subtree::root(archive_.header.directory_root)));
         tell(top.tally);
         std::atomic<std::size_t> taken{0};
         const std::function<void()> work = [&] { walk_and_read(top.entries, top.subtrees, taken, false); };
@@ -205,6 +202,13 @@ private:
         group.start(threads - 1, work);
         group.join_working([&] { walk_and_read(top.entries, top.subtrees, taken, true); });
         if (options_.progress) options_.progress({files_done_, bytes_done_});
+    }
+
+    // A walk that passes over faults ends early only for want of memory, or where the archive was cut
+    // short under it, which verify() says once all is done.
+    void check_walk(const std::expected<void, DatError>& walked) const
+    {
+        if (!walked && !archive_.file.cut_short()) throw std::bad_alloc{};
     }
 
     static WalkOptions walk_options(std::optional<std::size_t> hand_over_at = std::nullopt)
@@ -264,8 +268,8 @@ private:
         for (std::size_t next = taken++; next <= subtrees.size(); next = taken++) {
             if (next == 0) {
                 reader.read(top);
-            } else if (!walk.run(subtrees[next - 1])) {
-                throw std::bad_alloc{};
+            } else {
+                check_walk(walk.run(subtrees[next - 1]));
             }
         }
         reader.read_gathered();
@@ -443,9 +447,7 @@ private:
             return true;
         });
         ClaimsAgain again{chains_, shared};
-        if (!DirectoryWalk{chains_, again, walk_options()}.run(Subtree::root(archive_.header.directory_root))) {
-            throw std::bad_alloc{};
-        }
+        check_walk(DirectoryWalk{chains_, again, walk_options()}.run(Subtree::root(archive_.header.directory_root)));
         for (const auto& pair : shared.take()) log_.add(shared_fault(pair));
     }
 
