@@ -123,10 +123,10 @@ TEST_CASE("platform: two writers of one name, both replacing, leave one's bytes 
         const std::string b(300'000, 'B');
         for (int round = 0; round < 20; ++round) {
             std::error_code first, second;
-            {
-                std::jthread one{[&] { first = write_file_whole(out, "x.bin", bytes_of(a), true); }};
-                std::jthread two{[&] { second = write_file_whole(out, "x.bin", bytes_of(b), true); }};
-            }
+            std::thread one{[&] { first = write_file_whole(out, "x.bin", bytes_of(a), true); }};
+            std::thread two{[&] { second = write_file_whole(out, "x.bin", bytes_of(b), true); }};
+            one.join();
+            two.join();
             CHECK_FALSE(first);
             CHECK_FALSE(second);
             const auto written = kilnpack::tests::file_contents(fs::path{"out"} / "x.bin");
