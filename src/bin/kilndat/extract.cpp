@@ -76,7 +76,7 @@ std::optional<std::vector<fernhollow::DatEntry>> selected(const fernhollow::DatA
 }
 
 // For each file whose chain is broken or shares a block with another record's, the first fault that names
-// it: verification's claims, one bit a block, without inflating what extraction inflates itself.
+// it: verification's claims, two bits a block, without inflating what extraction inflates itself.
 std::optional<std::unordered_map<std::uint32_t, std::string>> damaged_files(const fernhollow::DatArchive& archive,
                                                                             const std::string& path)
 {
