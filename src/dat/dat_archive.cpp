@@ -40,11 +40,18 @@ auto without_throwing(Member&& member) -> decltype(member())
     }
 }
 
-// The result, or the error of the file cut short while it was read, once it has been.
+// The result, or the error of the file cut short while it was read, once it has been. The file's length
+// is asked of the system after a walk of the whole directory, and after a lookup or a read that failed
+// (a read inside the last page past a new end finds zeros without a signal); a lookup or a read that
+// succeeded asks only whether a read raised the signal: a system call each would cost a lookup half its
+// time. Such a read's zeros are then what any rewrite of an open file gives: wrong bytes, never a read
+// outside the file.
 template <typename Value>
-std::expected<Value, DatError> whole(const DatArchiveInternals::Storage& archive, std::expected<Value, DatError> result)
+std::expected<Value, DatError> whole(const DatArchiveInternals::Storage& archive, std::expected<Value, DatError> result,
+                                     bool ask_length = true)
 {
-    if (archive.file.cut_short()) return std::unexpected(cut_short_error());
+    const bool cut = ask_length || !result ? archive.file.cut_short() : archive.file.seen_cut_short();
+    if (cut) return std::unexpected(cut_short_error());
     return result;
 }
 
@@ -123,7 +130,7 @@ DatError cut_short_error()
 std::expected<DatEntry, DatError> DatArchive::find(std::uint32_t id) const
 {
     auto found = without_throwing([&] { return find_entry(storage_->chains, storage_->header.directory_root, id); });
-    return whole(*storage_, std::move(found));
+    return whole(*storage_, std::move(found), false);
 }
 
 std::expected<std::vector<std::byte>, DatError> DatArchive::read(std::uint32_t id) const
@@ -135,7 +142,7 @@ std::expected<std::vector<std::byte>, DatError> DatArchive::read(std::uint32_t i
 
 std::expected<std::vector<std::byte>, DatError> DatArchive::read(const DatEntry& entry) const
 {
-    return whole(*storage_, read_file(*storage_, entry));
+    return whole(*storage_, read_file(*storage_, entry), false);
 }
 
 std::expected<std::uint64_t, DatError> DatArchive::contents_size(const DatEntry& entry) const
@@ -152,7 +159,7 @@ std::expected<std::uint64_t, DatError> DatArchive::contents_size(const DatEntry&
     const auto claimed = in.u32("length");
     if (!claimed)
         return whole<std::uint64_t>(*storage_, std::unexpected(DatError::Corruption{claimed.error().message}));
-    return whole<std::uint64_t>(*storage_, *claimed);
+    return whole<std::uint64_t>(*storage_, *claimed, false);
 }
 
 namespace {
@@ -180,6 +187,10 @@ public:
     {
     }
     void entry(const DatEntry& entry) override { visit_(entry); }
+    void entries(std::span<const DatEntry> entries) override
+    {
+        for (const auto& one : entries) visit_(one);
+    }
     bool fault(const DatDirectoryFault& fault) override
     {
         if (archive_.file.cut_short()) return false;

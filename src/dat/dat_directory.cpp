@@ -224,6 +224,21 @@ struct DirectoryWalk::State {
         return fault(check_entry(chains, entry).error(), entry.offset, entry.id);
     }
 
+    // A leaf's entries: a run of those that fit handed over at once, each that does not told as a fault.
+    std::expected<void, DatError> visit_all(std::span<const DatEntry> entries)
+    {
+        while (!entries.empty()) {
+            const auto unfit =
+                std::ranges::find_if_not(entries, [&](const DatEntry& e) { return entry_fits(chains, e); });
+            const auto fitting = static_cast<std::size_t>(unfit - entries.begin());
+            if (fitting > 0) visitor.entries(entries.first(fitting));
+            if (fitting == entries.size()) break;
+            if (auto visited = visit(entries[fitting]); !visited) return visited;
+            entries = entries.subspan(fitting + 1);
+        }
+        return {};
+    }
+
     std::expected<void, DatError> start(const Subtree& from)
     {
         top = from;
@@ -283,8 +298,8 @@ struct DirectoryWalk::State {
         const auto& node = frame.node;
         const auto child = frame.next_child++;
         if (node.leaf || child > node.count) {
-            for (const auto& entry : std::span{node.entries}.first(node.leaf ? node.count : 0)) {
-                if (auto visited = visit(entry); !visited) return visited;
+            if (auto visited = visit_all(std::span{node.entries}.first(node.leaf ? node.count : 0)); !visited) {
+                return visited;
             }
             --depth;
             return {};
@@ -346,6 +361,11 @@ struct DirectoryCursor::State final : DirectoryVisitor {
     State(const BlockChains& chains, std::uint32_t root_offset) : walk(chains, *this), root(root_offset) {}
 
     void entry(const DatEntry& entry) override { ready.at(count++) = entry; }
+    void entries(std::span<const DatEntry> given) override
+    {
+        std::ranges::copy(given, ready.begin() + static_cast<std::ptrdiff_t>(count));
+        count += given.size();
+    }
 
     std::array<DatEntry, layout::node_entries> ready{};
     std::size_t count = 0, next = 0;

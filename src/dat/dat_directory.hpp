@@ -81,6 +81,12 @@ class DirectoryVisitor {
 public:
     // An entry whose file could lie where it says (entry_fits).
     virtual void entry(const DatEntry& entry) = 0;
+    // Several such entries in a row, a leaf's: one call where a walk of a million entries would make a
+    // million.
+    virtual void entries(std::span<const DatEntry> entries)
+    {
+        for (const auto& one : entries) entry(one);
+    }
     // A fault that a walk passing over faults found: the node at fault.offset (passed over with all below
     // it), or one entry (fault.file_id; not given to entry()). False ends the walk there, with the fault
     // as its error: for a walk whose archive was cut short under it, which finds only zeros from there.

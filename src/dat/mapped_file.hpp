@@ -47,8 +47,11 @@ public:
     std::span<const std::byte> bytes() const noexcept { return {data_, size_}; }
 
     // Whether the file has been cut short under its mapping since it was opened: a read found it so, or
-    // it is shorter now.
+    // it is shorter now (a system call).
     bool cut_short() const noexcept;
+    // Whether a read has found it so: no system call, but blind to a read inside the last page past the
+    // new end, which finds zeros without a signal.
+    bool seen_cut_short() const noexcept;
 
     struct Guard;  // the platform's watch over the mapping, where it needs one
 

@@ -151,10 +151,15 @@ std::expected<MappedFile, std::error_code> MappedFile::open(const std::filesyste
     return mapped;
 }
 
+bool MappedFile::seen_cut_short() const noexcept
+{
+    return guard_ != nullptr && guard_->cut.load(std::memory_order_acquire);
+}
+
 bool MappedFile::cut_short() const noexcept
 {
     if (guard_ == nullptr) return false;
-    if (guard_->cut.load(std::memory_order_acquire)) return true;
+    if (seen_cut_short()) return true;
     struct stat status{};
     return ::fstat(guard_->fd, &status) == 0 && std::cmp_less(status.st_size, size_);
 }

@@ -65,6 +65,11 @@ bool MappedFile::cut_short() const noexcept
     return false;
 }
 
+bool MappedFile::seen_cut_short() const noexcept
+{
+    return false;
+}
+
 void MappedFile::release() noexcept
 {
     if (data_ != nullptr) ::UnmapViewOfFile(data_);
