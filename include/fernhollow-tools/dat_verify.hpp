@@ -20,10 +20,12 @@ enum class DatFaultKind {
 
 struct DatFault {
     DatFaultKind kind;
-    std::optional<std::uint32_t> file_id;             // the file it is about, when it is about one
-    std::uint32_t offset;                             // where it is: the file's first block, a node, a block
-    std::string what;                                 // a sentence without its full stop, naming what and where
-    std::optional<std::uint32_t> other_file_id = {};  // a second file it is about: two that claim one block
+    std::optional<std::uint32_t> file_id;  // the file it is about, when it is about one
+    std::uint32_t offset;                  // where it is: the file's first block, a node, a block
+    std::string what;                      // a sentence without its full stop, naming what and where
+    // A second file it is about: the other of two that claim the same blocks. Initialised, so that a fault
+    // may be written with the four fields above alone.
+    std::optional<std::uint32_t> other_file_id = {};  // NOLINT(readability-redundant-member-init)
 
     friend bool operator==(const DatFault&, const DatFault&) = default;
 };

@@ -91,7 +91,7 @@ std::error_code rename_open_file(HANDLE file, const std::wstring& target, bool r
     info->ReplaceIfExists = replace ? TRUE : FALSE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(target.size() * sizeof(wchar_t));
-    std::copy(target.begin(), target.end(), static_cast<wchar_t*>(info->FileName));
+    std::ranges::copy(target, static_cast<wchar_t*>(info->FileName));
     constexpr int tries = 100;
     constexpr DWORD pause_ms = 20;
     for (int tried = 1;; ++tried) {

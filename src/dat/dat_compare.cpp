@@ -77,10 +77,10 @@ public:
     // One block of one chain taken, and matched; false once both are read to their ends or faults.
     bool step()
     {
-        const bool both = going(0) && going(1);
-        const std::size_t side = both ? (given_[0] <= given_[1] ? 0 : 1) : (going(0) ? 0 : 1);
-        auto& chain = *chains_.at(side);
-        const bool more = chain.step([&](std::uint32_t /*block*/, std::span<const std::byte> piece) {
+        const std::size_t side = next_side();
+        auto& chain = chains_.at(side);
+        if (!chain) return false;
+        const bool more = chain->step([&](std::uint32_t /*block*/, std::span<const std::byte> piece) {
             if (keeps_.at(side)) stored_.at(side).insert(stored_.at(side).end(), piece.begin(), piece.end());
             if (!compares_ || differ_) return;
             given_.at(side) += piece.size();
@@ -110,13 +110,24 @@ public:
 private:
     bool going(std::size_t side) const { return chains_.at(side) && !done_.at(side); }
 
+    // The side still going; of two, the one that has given fewer bytes.
+    std::size_t next_side() const
+    {
+        if (!going(0)) return 1;
+        if (!going(1)) return 0;
+        return given_[0] <= given_[1] ? 0 : 1;
+    }
+
     void finish(std::size_t side)
     {
         done_.at(side) = true;
-        if (const auto& read = chains_.at(side)->result(); !read) {
+        const auto& chain = chains_.at(side);
+        const auto& entry = entries_.at(side);
+        if (!chain || !entry) return;
+        if (const auto& read = chain->result(); !read) {
             faults_.at(side) = read.error();
         } else if (keeps_.at(side)) {
-            if (auto inflated = inflate_file(*entries_.at(side), stored_.at(side), *limits_.at(side)); !inflated) {
+            if (auto inflated = inflate_file(*entry, stored_.at(side), *limits_.at(side)); !inflated) {
                 faults_.at(side) = inflated.error();
             }
             stored_.at(side) = {};
@@ -252,6 +263,7 @@ private:
     std::expected<void, DatCompareError> tell(const Pending& pending)
     {
         if (pending.fault) return std::unexpected(*pending.fault);
+        if (!pending.check) return {};
         const auto outcome = pending.check->outcome();
         if (!outcome) return std::unexpected(outcome.error());
         if (const auto& difference = *outcome) {

@@ -50,7 +50,8 @@ std::string fault_text(const DatError& error, std::uint32_t id)
 // id first, which orders the fault among the files'.
 DatFault shared_fault(const SharedBlocks& shared)
 {
-    std::optional<std::uint32_t> file, other;
+    std::optional<std::uint32_t> file;
+    std::optional<std::uint32_t> other;
     for (const auto& claimant : {shared.first, shared.second}) {
         if (claimant.kind != Claimant::Kind::File) continue;
         (file ? other : file) = claimant.value;

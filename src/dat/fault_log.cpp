@@ -28,7 +28,8 @@ DatVerification FaultLog::take()
     const std::scoped_lock lock{mutex_};
     std::ranges::sort(faults_, told_before);
     DatVerification result;
-    std::unordered_set<std::uint32_t> damaged, named;
+    std::unordered_set<std::uint32_t> damaged;  // by a fault of damage, kept or not
+    std::unordered_set<std::uint32_t> named;    // by a fault kept
     const auto files = [](const DatFault& fault) { return std::array{fault.file_id, fault.other_file_id}; };
     for (auto& fault : faults_) {
         const bool damage = fault.kind == DatFaultKind::Damage;

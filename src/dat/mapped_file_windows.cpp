@@ -59,13 +59,13 @@ std::expected<MappedFile, std::error_code> MappedFile::open(const std::filesyste
     return MappedFile{static_cast<const std::byte*>(data), static_cast<std::size_t>(size)};
 }
 
-// Windows refuses to cut short a file while a view of it exists.
-bool MappedFile::cut_short() const noexcept
+// Windows refuses to cut short a file while a view of it exists. Members, as on POSIX systems.
+bool MappedFile::cut_short() const noexcept  // NOLINT(readability-convert-member-functions-to-static)
 {
     return false;
 }
 
-bool MappedFile::seen_cut_short() const noexcept
+bool MappedFile::seen_cut_short() const noexcept  // NOLINT(readability-convert-member-functions-to-static)
 {
     return false;
 }

@@ -47,6 +47,28 @@ std::string json_line(const std::string& path, const fernhollow::DatEntry& entry
            "}\n";
 }
 
+// The entry's line in the form asked for: its id alone, JSON, or the table's.
+std::string listed(const ListArgs& args, const fernhollow::DatEntry& entry, std::string_view type,
+                   std::uint64_t inflated)
+{
+    if (args.ids) return fernhollow::hex_id(entry.id) + "\n";
+    if (args.json) return json_line(args.archive, entry, type, inflated);
+    return line(entry, type, inflated);
+}
+
+std::string table_header()
+{
+    return padded("id", 10, false) + "  " + padded("type", type_width, false) + "  " + padded("stored", 10, true) +
+           "  " + padded("inflated", 10, true) + "  " + padded("compressed", 10, false) + "  " +
+           padded("iteration", 9, true) + "  date\n";
+}
+
+std::string totals_line(const Totals& totals)
+{
+    return std::to_string(totals.files) + (totals.files == 1 ? " file, " : " files, ") + std::to_string(totals.stored) +
+           " bytes stored, " + std::to_string(totals.inflated) + " bytes inflated\n";
+}
+
 }  // namespace
 
 int run_list(const ListArgs& args)
@@ -67,11 +89,8 @@ int run_list(const ListArgs& args)
         damaged = true;
         ended = std::holds_alternative<fernhollow::DatError::Io>(error.value);
     };
-    if (!args.ids && !args.json) {
-        out << padded("id", 10, false) << "  " << padded("type", type_width, false) << "  "
-            << padded("stored", 10, true) << "  " << padded("inflated", 10, true) << "  "
-            << padded("compressed", 10, false) << "  " << padded("iteration", 9, true) << "  date\n";
-    }
+    const bool table = !args.ids && !args.json;
+    if (table) out << table_header();
     const auto walk = archive->for_each_entry(
         [&](const fernhollow::DatEntry& entry) {
             if (ended || !selection->selects(kind, entry.id)) return;
@@ -83,25 +102,14 @@ int run_list(const ListArgs& args)
             ++totals.files;
             totals.stored += entry.size;
             totals.inflated += *inflated;
-            const auto type = fernhollow::type_name(fernhollow::type_of(kind, entry.id));
-            if (args.ids) {
-                out << fernhollow::hex_id(entry.id) << "\n";
-            } else if (args.json) {
-                out << json_line(args.archive, entry, type, *inflated);
-            } else {
-                out << line(entry, type, *inflated);
-            }
+            out << listed(args, entry, fernhollow::type_name(fernhollow::type_of(kind, entry.id)), *inflated);
         },
         // A damaged node may have held selected files; a damaged entry is told when it is selected.
         [&](const fernhollow::DatDirectoryFault& fault) {
             if (!fault.file_id || selection->selects(kind, *fault.file_id)) tell_fault(fault.error);
         });
     if (!walk) tell_fault(walk.error());
-    if (!args.ids && !args.json) {
-        out << std::to_string(totals.files) << (totals.files == 1 ? " file, " : " files, ")
-            << std::to_string(totals.stored) << " bytes stored, " << std::to_string(totals.inflated)
-            << " bytes inflated\n";
-    }
+    if (table) out << totals_line(totals);
     const bool written = out.finish();
     if (damaged) return code(ExitStatus::Failed);
     if (totals.files == 0 && !selection->everything()) {
