@@ -204,7 +204,8 @@ TEST_CASE(
 
     const auto fine = kilndat({"verify", "sound.dat", "--jobs", "2"});
     CHECK(fine.exit_status == done);
-    CHECK(fine.out == "sound.dat: " + std::to_string(sound.files.size()) + " files read, 0 damaged; 0 faults, 0 warnings\n");
+    CHECK(fine.out ==
+          "sound.dat: " + std::to_string(sound.files.size()) + " files read, 0 damaged; 0 faults, 0 warnings\n");
     CHECK(fine.err.empty());
 
     const auto bad = kilndat({"verify", "damaged.dat", "sound.dat", "notes.txt"});
@@ -213,8 +214,8 @@ TEST_CASE(
     CHECK(holds(bad.out, "damaged.dat: damaged: file 0x02000001's chain leads from the block at"));
     CHECK(holds(bad.out, "damaged.dat: damaged: file 0x04000001 cannot be inflated to the length it claims\n"));
     CHECK(holds(bad.out, "damaged.dat: warning: "));
-    CHECK(holds(bad.out,
-                "damaged.dat: " + std::to_string(sound.files.size()) + " files read, 2 damaged; 2 faults, 1 warning\n"));
+    CHECK(holds(bad.out, "damaged.dat: " + std::to_string(sound.files.size()) +
+                             " files read, 2 damaged; 2 faults, 1 warning\n"));
     CHECK(holds(bad.out, "sound.dat: "));
     CHECK(bad.err == "error: archive \"notes.txt\" is not a DAT archive: no archive signature at offset 0x140\n");
 }
@@ -389,9 +390,9 @@ TEST_CASE("kilndat: files sharing blocks are named once a pair and never extract
     const auto extracted = kilndat({"extract", "crossed.dat", "GfxObj", "Setup", "--to", "out"});
     CHECK(extracted.exit_status == failed);
     for (const auto* id : {"0x01000004", "0x02000001"}) {
-        CHECK(holds(extracted.err,
-                    "file " + std::string{id} + " of archive \"crossed.dat\" cannot be extracted: the archive is "
-                                                "damaged: the block at"));
+        CHECK(holds(extracted.err, "file " + std::string{id} +
+                                       " of archive \"crossed.dat\" cannot be extracted: the archive is "
+                                       "damaged: the block at"));
     }
     CHECK_FALSE(fs::exists(fs::path{"out"} / "GfxObj" / "0x01000004.bin"));
     CHECK_FALSE(fs::exists(fs::path{"out"} / "Setup" / "0x02000001.bin"));
