@@ -113,7 +113,7 @@ for reader in "$scratch/consumer/reader" "$scratch/reader-pkg-config"; do
     [[ $read == "cell: 9 files, 3421 bytes, iteration 982" ]] || fail "$reader reads: $read"
 done
 verified=$("$usr/bin/kilndat" verify --quiet "$scratch/client_cell_1.dat") || fail "the packaged kilndat finds fault: $verified"
-[[ $verified == *"client_cell_1.dat: 9 files read, 0 damaged, 0 warnings" ]] || fail "the packaged kilndat verify says: $verified"
+[[ $verified == *"client_cell_1.dat: 9 files read, 0 damaged; 0 faults, 0 warnings" ]] || fail "the packaged kilndat verify says: $verified"
 
 wait "$lintian_run" || true
 findings=$(grep -E '^[EW]: ' "$scratch/lintian" || true)
