@@ -1,12 +1,13 @@
 // The DAT reader over whole archives: opened, walked, every entry found and read, the iteration decoded.
 // Nothing may crash, hang or allocate beyond what the archive could hold (the fuzz runs with a malloc
 // limit); and on an archive whose walk succeeds, the walk, find and read agree.
-#include "archive_file.hpp"
+#include "archive_limits.hpp"
 #include "check.hpp"
 
 #include <fernhollow-tools/dat.hpp>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace {
@@ -29,7 +30,7 @@ void check_agrees(const fernhollow::DatArchive& archive, const std::vector<fernh
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto archive = fernhollow::DatArchive::open(saved_archive("dat_fuzz", data, size),
+    const auto archive = fernhollow::DatArchive::open(std::as_bytes(std::span{data, size}),
                                                       {.inflated_size_limit = fuzz_inflated_size_limit});
     if (!archive) return 0;
     fuzz_check(archive->header().file_size <= size);

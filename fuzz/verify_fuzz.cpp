@@ -1,13 +1,14 @@
 // Verification over whole archives: nothing may crash, hang or allocate beyond what the archive could hold;
 // it agrees with the reader both ways: an archive found sound reads whole, and every file that the reader
 // refuses to read is one that verification names, whatever the cap on the faults kept.
-#include "archive_file.hpp"
+#include "archive_limits.hpp"
 #include "check.hpp"
 
 #include <fernhollow-tools/dat_verify.hpp>
 
 #include <cstdint>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace {
@@ -45,7 +46,7 @@ bool names_every_unreadable_file(const fernhollow::DatArchive& archive, const fe
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const auto archive = fernhollow::DatArchive::open(saved_archive("verify_fuzz", data, size),
+    const auto archive = fernhollow::DatArchive::open(std::as_bytes(std::span{data, size}),
                                                       {.inflated_size_limit = fuzz_inflated_size_limit});
     if (!archive) return 0;
     constexpr std::size_t kept = 8;

@@ -13,12 +13,6 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 for surface in dat verify; do ./build/fuzz/dat_samples --seeds "build/fuzz/seeds/$surface"; done
 
-# The targets that read archives write each input to a file of their own in the temporary folder: one
-# made for this run, and removed with what they left there.
-TMPDIR=$(mktemp -d)
-export TMPDIR
-trap 'rm -rf "$TMPDIR"' EXIT
-
 # fuzz_one <surface> <seconds>: its output in build/fuzz/<surface>.log, and a .failed file beside it if it failed
 fuzz_one() {
   local surface=$1 seconds=$2 dict=() corpora=()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +114,11 @@ public:
     static std::expected<DatArchive, DatError> open(const std::filesystem::path& path);
     // The same, with limits other than the defaults.
     static std::expected<DatArchive, DatError> open(const std::filesystem::path& path, const DatLimits& limits);
+    // An archive held in memory (received over a network, or inside another file): the caller keeps the
+    // bytes alive and unchanged while the archive is open. The same checks, errors and thread rules as a
+    // file's, but for PathError, and for being cut short, which memory held is not.
+    static std::expected<DatArchive, DatError> open(std::span<const std::byte> bytes);
+    static std::expected<DatArchive, DatError> open(std::span<const std::byte> bytes, const DatLimits& limits);
 
     DatArchive(DatArchive&&) noexcept;
     DatArchive& operator=(DatArchive&&) noexcept;
@@ -147,7 +153,7 @@ public:
 
 private:
     struct Storage;
-    friend struct DatArchiveInternals;  // the library's own readers of the whole archive (verification)
+    friend struct DatArchiveInternals;  // the library's own: opening, verification, comparison
     explicit DatArchive(std::unique_ptr<const Storage> storage);
 
     std::unique_ptr<const Storage> storage_;

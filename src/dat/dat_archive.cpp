@@ -55,6 +55,20 @@ std::expected<Value, DatError> whole(const DatArchiveInternals::Storage& archive
     return result;
 }
 
+// An archive over its bytes, its header read and checked.
+std::expected<DatArchive, DatError> archive_over(ArchiveBytes bytes, const DatLimits& limits)
+{
+    const auto header = read_header(bytes.bytes());
+    if (!header) return std::unexpected(header.error());
+    BlockChains chains{bytes.bytes().first(header->file_size), header->block_size};
+    if (const auto why = chains.block_fault(header->directory_root); !why.empty()) {
+        return std::unexpected(DatError::Corruption{"the directory's root is at " + hex(header->directory_root) +
+                                                    ", which is " + std::string{why}});
+    }
+    using Storage = DatArchiveInternals::Storage;
+    return DatArchiveInternals::made(std::make_unique<const Storage>(std::move(bytes), *header, chains, limits));
+}
+
 }  // namespace
 
 std::expected<std::vector<std::byte>, DatError> inflate_file(const DatEntry& entry, std::span<const std::byte> stored,
@@ -83,15 +97,18 @@ std::expected<DatArchive, DatError> DatArchive::open(const std::filesystem::path
     return without_throwing([&]() -> std::expected<DatArchive, DatError> {
         auto file = MappedFile::open(path);
         if (!file) return std::unexpected(DatError::PathError{path, file.error()});
-        const auto header = read_header(file->bytes());
-        if (!header) return std::unexpected(header.error());
-        BlockChains chains{file->bytes().first(header->file_size), header->block_size};
-        if (const auto why = chains.block_fault(header->directory_root); !why.empty()) {
-            return std::unexpected(DatError::Corruption{"the directory's root is at " + hex(header->directory_root) +
-                                                        ", which is " + std::string{why}});
-        }
-        return DatArchive{std::make_unique<const Storage>(std::move(*file), *header, chains, limits)};
+        return archive_over(ArchiveBytes{std::move(*file)}, limits);
     });
+}
+
+std::expected<DatArchive, DatError> DatArchive::open(std::span<const std::byte> bytes)
+{
+    return open(bytes, DatLimits{});
+}
+
+std::expected<DatArchive, DatError> DatArchive::open(std::span<const std::byte> bytes, const DatLimits& limits)
+{
+    return without_throwing([&] { return archive_over(ArchiveBytes{bytes}, limits); });
 }
 
 DatArchive::DatArchive(std::unique_ptr<const Storage> storage) : storage_(std::move(storage)) {}

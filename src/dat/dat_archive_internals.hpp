@@ -1,5 +1,5 @@
 // What an open archive holds, for the library's own code that reads the whole archive at once
-// (verification, comparison): the mapped file, its header, its chains of blocks and the caller's limits.
+// (verification, comparison): its bytes, its header, its chains of blocks and the caller's limits.
 #pragma once
 
 #include "block_chain.hpp"
@@ -9,13 +9,32 @@
 
 #include <cstddef>
 #include <expected>
+#include <memory>
+#include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace fernhollow {
 
+// Where an open archive's bytes are: a file, mapped while the archive is open, or memory its caller holds,
+// which nobody can cut short.
+class ArchiveBytes {
+public:
+    explicit ArchiveBytes(MappedFile file) : file_(std::move(file)), bytes_(file_->bytes()) {}
+    explicit ArchiveBytes(std::span<const std::byte> held) : bytes_(held) {}
+
+    std::span<const std::byte> bytes() const noexcept { return bytes_; }
+    bool cut_short() const noexcept { return file_ && file_->cut_short(); }
+    bool seen_cut_short() const noexcept { return file_ && file_->seen_cut_short(); }
+
+private:
+    std::optional<MappedFile> file_;
+    std::span<const std::byte> bytes_;
+};
+
 struct DatArchive::Storage {
-    MappedFile file;
+    ArchiveBytes file;
     DatHeader header;
     BlockChains chains;
     DatLimits limits;
@@ -29,6 +48,7 @@ std::expected<std::vector<std::byte>, DatError> inflate_file(const DatEntry& ent
 struct DatArchiveInternals {
     using Storage = DatArchive::Storage;
     static const Storage& of(const DatArchive& archive) { return *archive.storage_; }
+    static DatArchive made(std::unique_ptr<const Storage> storage) { return DatArchive{std::move(storage)}; }
 };
 
 // A file's contents, read from its chain and inflated when compressed, as DatArchive::read gives them.

@@ -4,8 +4,8 @@
 #include <fernhollow-tools/dat.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
+#include "archive_in_memory.hpp"
 #include "dat_writer.hpp"
-#include "scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
@@ -160,11 +160,10 @@ TEST_CASE("DatArchive: a compressed file's memory follows what its stream yields
         {"a true stream claiming more than the caller's limit", le32(length) + stream, length - 1, false, mib},
         {"a true stream at the caller's limit", le32(length) + stream, length, true, 2 * contents.size() + mib},
     };
-    const kilnpack::tests::ScratchFolder scratch;
     for (const auto& row : table) {
         CAPTURE(row.name);
-        scratch.file("claims.dat", archive_holding(row.stored));
-        const auto archive = fernhollow::DatArchive::open("claims.dat", {.inflated_size_limit = row.limit});
+        const auto bytes = archive_holding(row.stored);
+        const auto archive = fernhollow::tests::open_in_memory(bytes, {.inflated_size_limit = row.limit});
         REQUIRE(archive);
         std::expected<std::vector<std::byte>, DatError> read = std::unexpected(DatError::Other{"not read"});
         const auto spent = most_held_by([&] { read = archive->read(file_id); });
@@ -182,11 +181,10 @@ TEST_CASE("DatArchive: a compressed file's memory follows what its stream yields
 
 TEST_CASE("verify: memory refused to one of its threads is an error for the caller, and the program goes on")
 {
-    const kilnpack::tests::ScratchFolder scratch;
     fernhollow::tests::DatArchiveSpec deep{.block_size = 256, .iteration = std::nullopt, .lopsided = true};
     for (std::uint32_t id = 1; id <= 21; ++id) deep.files.push_back({id, "x"});  // subtrees below the top
-    scratch.file("deep.dat", write_dat(deep).bytes);
-    const auto archive = fernhollow::DatArchive::open("deep.dat");
+    const auto bytes = write_dat(deep).bytes;
+    const auto archive = fernhollow::tests::open_in_memory(bytes);
     REQUIRE(archive);
     large_allowed = 2;  // the two levels the calling thread walks; then each thread's first batch
     refusing = true;

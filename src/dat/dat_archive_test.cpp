@@ -2,6 +2,7 @@
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
+#include "archive_in_memory.hpp"
 #include "dat_writer.hpp"
 #include "path_text.hpp"
 #include "planted_faults.hpp"
@@ -11,6 +12,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -47,6 +49,15 @@ DatArchive open_saved(const ScratchFolder& scratch, const std::string& bytes, st
     if (!archive) FAIL("the archive should open: " << fernhollow::to_string(archive.error()));
     return std::move(*archive);
 }
+
+// An archive of the tests' writer where it lies in memory: the string must outlive it.
+DatArchive in_memory(const std::string& bytes)
+{
+    auto archive = fernhollow::tests::open_in_memory(bytes);
+    if (!archive) FAIL("the archive should open: " << fernhollow::to_string(archive.error()));
+    return std::move(*archive);
+}
+DatArchive in_memory(std::string&& bytes) = delete;
 
 std::vector<DatEntry> walked(const DatArchive& archive)
 {
@@ -89,7 +100,6 @@ void check_reads_back(const DatArchive& archive, const WrittenArchive& written)
 
 TEST_CASE("DatArchive: every valid archive reads back byte for byte, entries in ascending order")
 {
-    const ScratchFolder scratch;
     struct Row {
         std::uint32_t block_size;
         std::size_t node_capacity;
@@ -112,7 +122,7 @@ TEST_CASE("DatArchive: every valid archive reads back byte for byte, entries in 
         spec.free_blocks = row.free_blocks;
         const auto written = fernhollow::tests::write_dat(spec);
         if (row.node_capacity <= 3) CHECK(written.depth() >= 3);
-        const auto archive = open_saved(scratch, written.bytes);
+        const auto archive = in_memory(written.bytes);
         CHECK(archive.header().block_size == row.block_size);
         CHECK(archive.header().file_size == written.bytes.size());
         CHECK(archive.header().directory_root == written.nodes.front().offset);
@@ -128,15 +138,16 @@ TEST_CASE("DatArchive: every valid archive reads back byte for byte, entries in 
 
 TEST_CASE("DatArchive: the iteration, a directory of one entry or none, a lopsided tree at the depth allowed")
 {
-    const ScratchFolder scratch;
     DatArchiveSpec patched{.files = {{0x01000001, "x"}}, .iteration = fernhollow::tests::IterationSpec{994, false}};
-    const auto in_part = open_saved(scratch, write_dat(patched).bytes);
+    const auto patched_bytes = write_dat(patched).bytes;
+    const auto in_part = in_memory(patched_bytes);
     const auto iteration = in_part.iteration();
     REQUIRE(iteration);
     CHECK(iteration->number == 994);
     CHECK_FALSE(iteration->complete);
 
-    const auto empty = open_saved(scratch, write_dat(DatArchiveSpec{.iteration = std::nullopt}).bytes, "empty.dat");
+    const auto empty_bytes = write_dat(DatArchiveSpec{.iteration = std::nullopt}).bytes;
+    const auto empty = in_memory(empty_bytes);
     CHECK(walked(empty).empty());
     CHECK(empty.iteration().error() == DatError{DatError::NotFound{fernhollow::iteration_record_id}});
 
@@ -146,7 +157,7 @@ TEST_CASE("DatArchive: the iteration, a directory of one entry or none, a lopsid
         deep.files.push_back({id * 16, fernhollow::tests::pattern_bytes(id, id)});
     const auto written = write_dat(deep);
     REQUIRE(written.depth() == 32);
-    check_reads_back(open_saved(scratch, written.bytes, "deep.dat"), written);
+    check_reads_back(in_memory(written.bytes), written);
 }
 
 TEST_CASE("DatArchive: a file is opened by any name, and one that cannot be is a PathError naming it")
@@ -187,10 +198,9 @@ struct Outcome {
 
 // The first fault the archive's bytes show, and at which step: open, the walk, or reading every file
 // (the iteration record among them) once the walk has found them all.
-std::optional<Outcome> first_fault(const ScratchFolder& scratch, const std::string& bytes)
+std::optional<Outcome> first_fault(const std::string& bytes)
 {
-    scratch.file("damaged.dat", bytes);
-    auto archive = DatArchive::open("damaged.dat");
+    auto archive = fernhollow::tests::open_in_memory(bytes);
     if (!archive) return Outcome{FaultStep::Open, archive.error()};
     std::vector<DatEntry> entries;
     if (auto walk = archive->for_each_entry([&](const DatEntry& entry) { entries.push_back(entry); }); !walk) {
@@ -207,17 +217,16 @@ std::optional<Outcome> first_fault(const ScratchFolder& scratch, const std::stri
 
 TEST_CASE("DatArchive: every planted fault is its error no later than the step where it shows")
 {
-    const ScratchFolder scratch;
     for (const std::uint32_t block_size : {256U, 1024U}) {
         const auto sound = write_dat(fernhollow::tests::planted_faults_spec(block_size));
-        REQUIRE_FALSE(first_fault(scratch, sound.bytes));
+        REQUIRE_FALSE(first_fault(sound.bytes));
         REQUIRE(sound.file(long_file).blocks.size() >= 3);
         for (const auto& fault : fernhollow::tests::planted_faults()) {
             CAPTURE(block_size);
             CAPTURE(fault.name);
             auto damaged = sound;
             fault.plant(damaged);
-            const auto outcome = first_fault(scratch, damaged.bytes);
+            const auto outcome = first_fault(damaged.bytes);
             REQUIRE(outcome);
             CAPTURE(fernhollow::to_string(outcome->error));
             CHECK(outcome->step <= fault.step);
@@ -229,12 +238,11 @@ TEST_CASE("DatArchive: every planted fault is its error no later than the step w
 
 TEST_CASE("DatArchive: a tree deeper than 32 levels is refused by the walk and the lookup")
 {
-    const ScratchFolder scratch;
     DatArchiveSpec deep{.block_size = 256, .iteration = std::nullopt, .lopsided = true};
     for (std::uint32_t id = 1; id <= 65; ++id) deep.files.push_back({id, "x"});
     const auto written = write_dat(deep);
     REQUIRE(written.depth() == 33);
-    const auto archive = open_saved(scratch, written.bytes);
+    const auto archive = in_memory(written.bytes);
     const auto walk = archive.for_each_entry([](const DatEntry&) {});
     REQUIRE_FALSE(walk);
     CHECK(fernhollow::to_string(walk.error()).find("more than 32 levels deep") != std::string::npos);
@@ -244,7 +252,6 @@ TEST_CASE("DatArchive: a tree deeper than 32 levels is refused by the walk and t
 
 TEST_CASE("DatArchive: of two faults in the directory, the walk reports the one it comes to first")
 {
-    const ScratchFolder scratch;
     auto spec = fernhollow::tests::small_archive_spec(256);
     spec.scatter_seed = 4;
     auto written = write_dat(spec);
@@ -254,7 +261,7 @@ TEST_CASE("DatArchive: of two faults in the directory, the walk reports the one 
     REQUIRE(first_leaf.offset != last_node.offset);
     written.put_u32(last_node.blocks.front(), 0);
     written.put_entry(first_leaf.ids.at(1), EntryField::Id, first_leaf.ids.at(0) - 1);
-    const auto archive = open_saved(scratch, written.bytes);
+    const auto archive = in_memory(written.bytes);
     std::vector<std::uint32_t> before_fault;
     const auto walk = archive.for_each_entry([&](const DatEntry& entry) { before_fault.push_back(entry.id); });
     REQUIRE_FALSE(walk);
@@ -312,12 +319,12 @@ TEST_CASE("DatArchive: the iteration record read in full, its runs as listed, an
          "the iteration record ends at byte 12, inside its run 2"},
         {"an empty record", "", std::nullopt, "the iteration record ends at byte 0, inside its iteration count"},
     };
-    const ScratchFolder scratch;
     for (const auto& row : table) {
         CAPTURE(row.name);
         const DatArchiveSpec spec{.files = {{0x01000001, "x"}, {fernhollow::iteration_record_id, row.record}},
                                   .iteration = std::nullopt};
-        const auto archive = open_saved(scratch, write_dat(spec).bytes);
+        const auto bytes = write_dat(spec).bytes;
+        const auto archive = in_memory(bytes);
         const auto iteration = archive.iteration();
         if (row.read) {
             REQUIRE(iteration);
@@ -332,7 +339,7 @@ TEST_CASE("DatArchive: the iteration record read in full, its runs as listed, an
     }
 }
 
-TEST_CASE("DatArchive: what each fault makes a sentence say is so of the file")
+TEST_CASE("DatArchive: what each fault makes a sentence say is so of the file, and of the same bytes in memory")
 {
     const ScratchFolder scratch;
     const auto sound = write_dat(fernhollow::tests::small_archive_spec());
@@ -357,9 +364,12 @@ TEST_CASE("DatArchive: what each fault makes a sentence say is so of the file")
     for (const auto& row : table) {
         CAPTURE(row.name);
         scratch.file("a.dat", row.bytes);
-        auto archive = DatArchive::open("a.dat");
-        const auto error = archive ? archive->iteration().error() : archive.error();
-        CHECK(fernhollow::predicate(error) == row.said);
+        const std::array<std::expected<DatArchive, DatError>, 2> both{DatArchive::open("a.dat"),
+                                                                      fernhollow::tests::open_in_memory(row.bytes)};
+        for (const auto& archive : both) {
+            const auto error = archive ? archive->iteration().error() : archive.error();
+            CHECK(fernhollow::predicate(error) == row.said);
+        }
     }
     const auto missing = DatArchive::open("missing.dat");
     REQUIRE_FALSE(missing);

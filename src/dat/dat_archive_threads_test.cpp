@@ -2,6 +2,7 @@
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
+#include "archive_in_memory.hpp"
 #include "at_once.hpp"
 #include "dat_writer.hpp"
 #include "scratch_folder.hpp"
@@ -44,12 +45,10 @@ Read read_all(const fernhollow::DatArchive& archive)
 
 TEST_CASE("DatArchive: one archive read whole from many threads at once gives each the writer's bytes")
 {
-    const kilnpack::tests::ScratchFolder scratch;
     auto spec = fernhollow::tests::small_archive_spec(256);
     spec.scatter_seed = 21;
     const auto written = fernhollow::tests::write_dat(spec);
-    scratch.file("shared.dat", written.bytes);
-    const auto archive = fernhollow::DatArchive::open("shared.dat");
+    const auto archive = fernhollow::tests::open_in_memory(written.bytes);
     REQUIRE(archive);
 
     const auto seen = fernhollow::tests::observed_at_once(8, 3, [&archive] { return read_all(*archive); });
@@ -168,7 +167,6 @@ TEST_CASE("DatArchive: an archive rewritten by another program while threads rea
 
 TEST_CASE("verify: files read on many threads at once give the same faults, in the same order, every time")
 {
-    const kilnpack::tests::ScratchFolder scratch;
     auto spec = fernhollow::tests::small_archive_spec(256);
     spec.scatter_seed = 6;
     spec.free_blocks = 2;
@@ -177,8 +175,7 @@ TEST_CASE("verify: files read on many threads at once give the same faults, in t
     for (const auto& file : written.files) {
         if (file.blocks.size() == 2) written.put_u32(file.blocks.front(), 0);
     }
-    scratch.file("faults.dat", written.bytes);
-    const auto archive = fernhollow::DatArchive::open("faults.dat");
+    const auto archive = fernhollow::tests::open_in_memory(written.bytes);
     REQUIRE(archive);
     const auto first = fernhollow::verify(*archive, {.threads = 1});
     REQUIRE(first);
@@ -195,7 +192,6 @@ TEST_CASE("verify: files read on many threads at once give the same faults, in t
 
 TEST_CASE("compare: files compared on every core are told in id order, each difference once, every time")
 {
-    const kilnpack::tests::ScratchFolder scratch;
     // Enough files in both for several threads to share each batch, in other blocks in each archive, and
     // of other block sizes, so that their pieces do not line up.
     fernhollow::tests::DatArchiveSpec old_spec{.block_size = 256, .node_capacity = 8, .scatter_seed = 4};
@@ -210,10 +206,10 @@ TEST_CASE("compare: files compared on every core are told in id order, each diff
         new_spec.files.at(i).contents.back() ^= 1;  // the last byte: each piece before it alike
         changed.push_back(0x06000000U + i);
     }
-    scratch.file("old.dat", fernhollow::tests::write_dat(old_spec).bytes);
-    scratch.file("new.dat", fernhollow::tests::write_dat(new_spec).bytes);
-    const auto old_archive = fernhollow::DatArchive::open("old.dat");
-    const auto new_archive = fernhollow::DatArchive::open("new.dat");
+    const auto old_bytes = fernhollow::tests::write_dat(old_spec).bytes;
+    const auto new_bytes = fernhollow::tests::write_dat(new_spec).bytes;
+    const auto old_archive = fernhollow::tests::open_in_memory(old_bytes);
+    const auto new_archive = fernhollow::tests::open_in_memory(new_bytes);
     REQUIRE(old_archive);
     REQUIRE(new_archive);
     for (int run = 0; run < 5; ++run) {

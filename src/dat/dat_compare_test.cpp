@@ -1,7 +1,7 @@
 #include <fernhollow-tools/dat_compare.hpp>
 
+#include "archive_in_memory.hpp"
 #include "dat_writer.hpp"
-#include "scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
@@ -13,7 +13,6 @@
 using fernhollow::DatDifferenceKind;
 using fernhollow::tests::DatArchiveSpec;
 using fernhollow::tests::EntryField;
-using kilnpack::tests::ScratchFolder;
 
 namespace {
 
@@ -22,13 +21,10 @@ struct Compared {
     std::vector<std::pair<DatDifferenceKind, std::uint32_t>> differences;
 };
 
-std::expected<Compared, fernhollow::DatCompareError> compared(const ScratchFolder& scratch, const std::string& first,
-                                                              const std::string& second)
+std::expected<Compared, fernhollow::DatCompareError> compared(const std::string& first, const std::string& second)
 {
-    scratch.file("first.dat", first);
-    scratch.file("second.dat", second);
-    const auto a = fernhollow::DatArchive::open("first.dat");
-    const auto b = fernhollow::DatArchive::open("second.dat");
+    const auto a = fernhollow::tests::open_in_memory(first);
+    const auto b = fernhollow::tests::open_in_memory(second);
     REQUIRE(a);
     REQUIRE(b);
     Compared result;
@@ -47,7 +43,6 @@ std::expected<Compared, fernhollow::DatCompareError> compared(const ScratchFolde
 
 TEST_CASE("compare: the same files laid out in other blocks and other trees are alike")
 {
-    const ScratchFolder scratch;
     for (const std::uint32_t block_size : {256U, 1024U}) {
         CAPTURE(block_size);
         auto one = fernhollow::tests::small_archive_spec(block_size);
@@ -56,7 +51,7 @@ TEST_CASE("compare: the same files laid out in other blocks and other trees are 
         other.node_capacity = 61;
         other.free_blocks = 4;
         const auto written = write_dat(one);
-        const auto result = compared(scratch, written.bytes, write_dat(other).bytes);
+        const auto result = compared(written.bytes, write_dat(other).bytes);
         REQUIRE(result);
         CHECK(result->differences.empty());
         CHECK(result->comparison.same());
@@ -68,7 +63,6 @@ TEST_CASE("compare: the same files laid out in other blocks and other trees are 
 
 TEST_CASE("compare: a tree 32 levels deep against a flat one holding the same files")
 {
-    const ScratchFolder scratch;
     DatArchiveSpec deep{.block_size = 256, .iteration = std::nullopt, .lopsided = true};
     for (std::uint32_t id = 1; id <= 63; ++id)
         deep.files.push_back({id * 16, fernhollow::tests::pattern_bytes(id * 5, id)});
@@ -76,7 +70,7 @@ TEST_CASE("compare: a tree 32 levels deep against a flat one holding the same fi
     flat.lopsided = false;
     const auto written = write_dat(deep);
     REQUIRE(written.depth() == 32);
-    const auto result = compared(scratch, written.bytes, write_dat(flat).bytes);
+    const auto result = compared(written.bytes, write_dat(flat).bytes);
     REQUIRE(result);
     CHECK(result->differences.empty());
     CHECK(result->comparison.alike == 63);
@@ -84,7 +78,6 @@ TEST_CASE("compare: a tree 32 levels deep against a flat one holding the same fi
 
 TEST_CASE("compare: files only in one, files changed, and entries that differ only in their dates")
 {
-    const ScratchFolder scratch;
     DatArchiveSpec old_spec{.block_size = 256,
                             .files = {{0x01000001, "same"},
                                       {0x01000002, "gone"},
@@ -103,7 +96,7 @@ TEST_CASE("compare: files only in one, files changed, and entries that differ on
     new_spec.files.push_back({0x06000001, "new"});
     auto newer = write_dat(new_spec);
     newer.put_entry(0x01000005, EntryField::Date, 12345);
-    const auto result = compared(scratch, write_dat(old_spec).bytes, newer.bytes);
+    const auto result = compared(write_dat(old_spec).bytes, newer.bytes);
     REQUIRE(result);
     using enum DatDifferenceKind;
     CHECK(result->differences == std::vector<std::pair<DatDifferenceKind, std::uint32_t>>{
@@ -117,7 +110,7 @@ TEST_CASE("compare: files only in one, files changed, and entries that differ on
     CHECK_FALSE(result->comparison.same());
 
     const auto empty = write_dat(DatArchiveSpec{.iteration = std::nullopt}).bytes;
-    const auto against_empty = compared(scratch, empty, newer.bytes);
+    const auto against_empty = compared(empty, newer.bytes);
     REQUIRE(against_empty);
     CHECK(against_empty->differences.size() == new_spec.files.size() + 1);
     CHECK(std::ranges::all_of(against_empty->differences, [](const auto& d) { return d.first == OnlyInSecond; }));
@@ -125,7 +118,6 @@ TEST_CASE("compare: files only in one, files changed, and entries that differ on
 
 TEST_CASE("compare: a fault in either archive ends the comparison, naming the archive it is in")
 {
-    const ScratchFolder scratch;
     const auto sound = write_dat(fernhollow::tests::small_archive_spec(256));
     auto broken_chain = sound;
     broken_chain.put_u32(broken_chain.file(fernhollow::tests::small_archive::long_file).blocks.at(1), 0);
@@ -160,7 +152,7 @@ TEST_CASE("compare: a fault in either archive ends the comparison, naming the ar
     for (const auto& row : table) {
         CAPTURE(row.says);
         CAPTURE(row.archive);
-        const auto result = compared(scratch, row.first, row.second);
+        const auto result = compared(row.first, row.second);
         REQUIRE_FALSE(result);
         CHECK(result.error().archive == row.archive);
         CHECK(fernhollow::to_string(result.error().error).find(row.says) != std::string::npos);
@@ -169,7 +161,6 @@ TEST_CASE("compare: a fault in either archive ends the comparison, naming the ar
 
 TEST_CASE("compare: nothing after the first fault in id order is handed on, whatever differs after it")
 {
-    const ScratchFolder scratch;
     auto spec = fernhollow::tests::small_archive_spec(256);
     const auto sound = write_dat(spec);
     auto later_changed = spec;
@@ -177,10 +168,8 @@ TEST_CASE("compare: nothing after the first fault in id order is handed on, what
     later_changed.files.push_back({0x7F000001, "only in the second"});
     auto broken = write_dat(later_changed);
     broken.put_u32(broken.file(fernhollow::tests::small_archive::long_file).blocks.at(1), 0);
-    scratch.file("first.dat", sound.bytes);
-    scratch.file("second.dat", broken.bytes);
-    const auto a = fernhollow::DatArchive::open("first.dat");
-    const auto b = fernhollow::DatArchive::open("second.dat");
+    const auto a = fernhollow::tests::open_in_memory(sound.bytes);
+    const auto b = fernhollow::tests::open_in_memory(broken.bytes);
     REQUIRE(a);
     REQUIRE(b);
     std::vector<std::uint32_t> told;

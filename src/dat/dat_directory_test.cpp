@@ -3,10 +3,10 @@
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
+#include "archive_in_memory.hpp"
 #include "dat_writer.hpp"
 #include "hex.hpp"
 #include "planted_faults.hpp"
-#include "scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
@@ -22,14 +22,13 @@ using fernhollow::DatError;
 using fernhollow::tests::EntryField;
 using fernhollow::tests::FaultStep;
 using fernhollow::tests::WrittenArchive;
-using kilnpack::tests::ScratchFolder;
 
 namespace {
 
-DatArchive open_file(const ScratchFolder& scratch, const std::string& name, const std::string& bytes)
+// The string must outlive the archive.
+DatArchive opened(const std::string& bytes)
 {
-    scratch.file(name, bytes);
-    auto archive = DatArchive::open(name);
+    auto archive = fernhollow::tests::open_in_memory(bytes);
     REQUIRE(archive);
     return std::move(*archive);
 }
@@ -61,17 +60,16 @@ std::string verification_words(const DatError& error)
 
 TEST_CASE("directory: each fault of the directory is the same fault, at the same place, from every path")
 {
-    const ScratchFolder scratch;
     for (const std::uint32_t block_size : {256U, 1024U}) {
         const auto sound = write_dat(fernhollow::tests::planted_faults_spec(block_size));
-        const auto original = open_file(scratch, "sound.dat", sound.bytes);
+        const auto original = opened(sound.bytes);
         for (const auto& planted : fernhollow::tests::planted_faults()) {
             if (planted.step != FaultStep::Walk) continue;
             CAPTURE(block_size);
             CAPTURE(planted.name);
             auto written = sound;
             planted.plant(written);
-            const auto archive = open_file(scratch, "damaged.dat", written.bytes);
+            const auto archive = opened(written.bytes);
 
             const auto stopped = archive.for_each_entry([](const DatEntry&) {});
             REQUIRE_FALSE(stopped);
@@ -115,7 +113,6 @@ TEST_CASE("directory: each fault of the directory is the same fault, at the same
 TEST_CASE("directory: past a bad entry or a bad child slot, the walk gives the rest and the lookup finds it")
 {
     using fernhollow::tests::small_archive::long_file;
-    const ScratchFolder scratch;
     for (const std::uint32_t block_size : {256U, 1024U}) {
         CAPTURE(block_size);
         auto spec = fernhollow::tests::small_archive_spec(block_size);
@@ -126,7 +123,7 @@ TEST_CASE("directory: past a bad entry or a bad child slot, the walk gives the r
         // An entry whose size runs past the file: that entry named, every other given and found.
         auto bad_entry = sound;
         bad_entry.put_entry(long_file, EntryField::Size, 0xFFFFFFF0);
-        const auto archive = open_file(scratch, "entry.dat", bad_entry.bytes);
+        const auto archive = opened(bad_entry.bytes);
         const auto passed = walked_past_faults(archive);
         REQUIRE(passed.faults.size() == 1);
         CHECK(passed.faults.front().file_id == long_file);
@@ -142,7 +139,7 @@ TEST_CASE("directory: past a bad entry or a bad child slot, the walk gives the r
         auto bad_slot = sound;
         const auto& root = sound.nodes.front();
         bad_slot.put_in_record(root.blocks, 4 * root.ids.size(), static_cast<std::uint32_t>(sound.bytes.size()));
-        const auto slotted = open_file(scratch, "slot.dat", bad_slot.bytes);
+        const auto slotted = opened(bad_slot.bytes);
         const auto past_slot = walked_past_faults(slotted);
         REQUIRE(past_slot.faults.size() == 1);
         CHECK(past_slot.faults.front().offset == root.offset);

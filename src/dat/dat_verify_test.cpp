@@ -1,8 +1,8 @@
 #include <fernhollow-tools/dat_verify.hpp>
 
+#include "archive_in_memory.hpp"
 #include "dat_writer.hpp"
 #include "hex.hpp"
-#include "scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
@@ -23,15 +23,12 @@ using fernhollow::tests::WrittenNode;
 using fernhollow::tests::small_archive::compressed_file;
 using fernhollow::tests::small_archive::long_file;
 using fernhollow::tests::small_archive::two_block_file;
-using kilnpack::tests::ScratchFolder;
 
 namespace {
 
-DatVerification verified(const ScratchFolder& scratch, const std::string& bytes,
-                         const fernhollow::DatVerifyOptions& options = {})
+DatVerification verified(const std::string& bytes, const fernhollow::DatVerifyOptions& options = {})
 {
-    scratch.file("v.dat", bytes);
-    const auto archive = fernhollow::DatArchive::open("v.dat");
+    const auto archive = fernhollow::tests::open_in_memory(bytes);
     REQUIRE(archive);
     auto verification = fernhollow::verify(*archive, options);
     REQUIRE(verification);
@@ -55,10 +52,10 @@ constexpr std::size_t free_count_at = WrittenArchive::header_at + 0x1C;
 using Plant = std::function<void(WrittenArchive&)>;
 
 // A copy of the archive with a fault planted, verified.
-DatVerification verified_with(const ScratchFolder& scratch, WrittenArchive archive, const Plant& plant)
+DatVerification verified_with(WrittenArchive archive, const Plant& plant)
 {
     plant(archive);
-    return verified(scratch, archive.bytes);
+    return verified(archive.bytes);
 }
 
 std::uint64_t stored_bytes(const WrittenArchive& archive)
@@ -72,7 +69,6 @@ std::uint64_t stored_bytes(const WrittenArchive& archive)
 
 TEST_CASE("verify: archives of every kind and both block sizes are sound, every file read, on any number of threads")
 {
-    const ScratchFolder scratch;
     struct Row {
         std::uint32_t block_size, data_set, subset;
         std::uint32_t scatter_seed;
@@ -95,9 +91,9 @@ TEST_CASE("verify: archives of every kind and both block sizes are sound, every 
         const auto written = write_dat(spec);
         std::vector<fernhollow::DatVerifyProgress> reports;
         const auto verification =
-            verified(scratch, written.bytes,
-                     {.threads = row.threads,
-                      .progress = [&](const fernhollow::DatVerifyProgress& p) { reports.push_back(p); }});
+            verified(written.bytes, {.threads = row.threads, .progress = [&](const fernhollow::DatVerifyProgress& p) {
+                                         reports.push_back(p);
+                                     }});
         CHECK(listing(verification) == "");
         CHECK(verification.sound());
         CHECK(verification.files == written.files.size());
@@ -110,7 +106,6 @@ TEST_CASE("verify: archives of every kind and both block sizes are sound, every 
 
 TEST_CASE("verify: several faults at once are each reported with the file they are in, none hiding another")
 {
-    const ScratchFolder scratch;
     for (const std::uint32_t block_size : {256U, 1024U}) {
         CAPTURE(block_size);
         auto spec = fernhollow::tests::small_archive_spec(block_size);
@@ -122,7 +117,7 @@ TEST_CASE("verify: several faults at once are each reported with the file they a
         written.put_u32(written.file(compressed_file).blocks.at(0) + 4 + 6, 0xDEADBEEF);  // a damaged stream
         written.put_entry(0x40000001, EntryField::Offset, end + block_size);              // an entry past the end
         written.put_entry(0x31000001, EntryField::Size, 0xFFFFFFF0);                      // larger than the file
-        const auto verification = verified(scratch, written.bytes, {.threads = 2});
+        const auto verification = verified(written.bytes, {.threads = 2});
         CAPTURE(listing(verification));
         CHECK(verification.damage == 4);
         CHECK(verification.files == written.files.size());  // every file was tried
@@ -144,7 +139,6 @@ TEST_CASE("verify: several faults at once are each reported with the file they a
 
 TEST_CASE("verify: a block claimed by two records is damage naming both, whichever records they are")
 {
-    const ScratchFolder scratch;
     struct Row {
         std::string_view name;
         Plant plant;
@@ -169,7 +163,7 @@ TEST_CASE("verify: a block claimed by two records is damage naming both, whichev
         for (const auto& row : table) {
             CAPTURE(block_size);
             CAPTURE(row.name);
-            const auto verification = verified_with(scratch, sound, row.plant);
+            const auto verification = verified_with(sound, row.plant);
             const auto said = listing(verification);
             CAPTURE(said);
             CHECK_FALSE(verification.sound());
@@ -180,7 +174,6 @@ TEST_CASE("verify: a block claimed by two records is damage naming both, whichev
 
 TEST_CASE("verify: a broken free list, counts that disagree, lost space and a longer file")
 {
-    const ScratchFolder scratch;
     auto spec = fernhollow::tests::small_archive_spec(1024);
     spec.free_blocks = 3;
     const auto sound = write_dat(spec);
@@ -209,7 +202,7 @@ TEST_CASE("verify: a broken free list, counts that disagree, lost space and a lo
     };
     for (const auto& row : table) {
         CAPTURE(row.name);
-        const auto verification = verified_with(scratch, sound, row.plant);
+        const auto verification = verified_with(sound, row.plant);
         const auto said = listing(verification);
         CAPTURE(said);
         CHECK(verification.damage == row.damage);
@@ -220,7 +213,6 @@ TEST_CASE("verify: a broken free list, counts that disagree, lost space and a lo
 
 TEST_CASE("verify: lost blocks are counted and the first of them named, wherever in the archive they lie")
 {
-    const ScratchFolder scratch;
     // Unscattered, the free blocks are the archive's last: the last of them ends the claim map's last word.
     for (const std::uint32_t scatter_seed : {0U, 5U}) {
         for (const std::size_t lost : {1U, 63U, 64U, 130U}) {
@@ -230,7 +222,7 @@ TEST_CASE("verify: lost blocks are counted and the first of them named, wherever
             spec.free_blocks = lost;
             spec.scatter_seed = scatter_seed;
             const auto sound = write_dat(spec);
-            const auto verification = verified_with(scratch, sound, [](WrittenArchive& a) {
+            const auto verification = verified_with(sound, [](WrittenArchive& a) {
                 a.put_u32(free_head_at, 0);
                 a.put_u32(free_count_at, 0);
             });
@@ -246,13 +238,12 @@ TEST_CASE("verify: lost blocks are counted and the first of them named, wherever
 
 TEST_CASE("verify: a damaged node is passed over and the rest read, and faults beyond the first kept are counted")
 {
-    const ScratchFolder scratch;
     auto spec = fernhollow::tests::small_archive_spec(256);
     auto written = write_dat(spec);
     const auto& leaf = *std::ranges::find_if(written.nodes, [](const auto& node) { return node.children.empty(); });
     const auto lost_files = leaf.ids.size();
     written.put_in_record(leaf.blocks, 248, 62);
-    const auto verification = verified(scratch, written.bytes);
+    const auto verification = verified(written.bytes);
     CAPTURE(listing(verification));
     CHECK(verification.damage == 1);
     CHECK(listing(verification).find("holds 62 entries, more than 61") != std::string::npos);
@@ -266,11 +257,11 @@ TEST_CASE("verify: a damaged node is passed over and the rest read, and faults b
         everywhere.put_u32(file.blocks.front(), 0);
         ++broken;
     }
-    const auto all = verified(scratch, everywhere.bytes);
+    const auto all = verified(everywhere.bytes);
     REQUIRE(all.faults.size() > 2);
     for (const unsigned threads : {1U, 2U, 4U}) {
         CAPTURE(threads);
-        const auto capped = verified(scratch, everywhere.bytes, {.threads = threads, .faults_kept = 2});
+        const auto capped = verified(everywhere.bytes, {.threads = threads, .faults_kept = 2});
         CHECK(capped.damage == broken);
         CHECK(capped.damaged_files == broken);
         CHECK(capped.faults == all.faults);
@@ -281,7 +272,7 @@ TEST_CASE("verify: a damaged node is passed over and the rest read, and faults b
     // into another file's is named with the other file, and then for ending early, which is not kept.
     auto crossed = write_dat(fernhollow::tests::small_archive_spec(256));
     crossed.put_u32(crossed.file(long_file).blocks.at(1), crossed.file(two_block_file).blocks.at(0));
-    const auto shortened = verified(scratch, crossed.bytes, {.faults_kept = 1});
+    const auto shortened = verified(crossed.bytes, {.faults_kept = 1});
     const auto said = listing(shortened);
     CAPTURE(said);
     CHECK(shortened.damaged_files == 2);
@@ -295,7 +286,6 @@ TEST_CASE("verify: a damaged node is passed over and the rest read, and faults b
 
 TEST_CASE("verify: sibling nodes that cannot be read are each a fault, and the siblings between them are read")
 {
-    const ScratchFolder scratch;
     auto spec = fernhollow::tests::small_archive_spec(256);
     for (std::uint32_t i = 0; i < 40; ++i) spec.files.push_back({0x0A000000 + i, pattern_bytes(300, i)});
     spec.node_capacity = 4;
@@ -316,7 +306,7 @@ TEST_CASE("verify: sibling nodes that cannot be read are each a fault, and the s
     written.put_u32(first.blocks.at(0), written.u32_at(first.blocks.at(0)) | 0x80000000U);  // marked free
     written.put_u32(third.blocks.at(1), end);                                               // runs off the end
     written.put_in_record(parent->blocks, 3 * 4, parent->offset);  // the fourth leads back up: a loop
-    const auto verification = verified(scratch, written.bytes, {.threads = 2});
+    const auto verification = verified(written.bytes, {.threads = 2});
     const auto said = listing(verification);
     CAPTURE(said);
     CHECK(verification.damage == 3);
@@ -332,7 +322,6 @@ TEST_CASE("verify: sibling nodes that cannot be read are each a fault, and the s
 
 TEST_CASE("verify: a file of one block is damaged exactly when reading it fails, with the read's words")
 {
-    const ScratchFolder scratch;
     const auto sound = write_dat(fernhollow::tests::small_archive_spec(256));
     const auto one_block = std::ranges::find_if(sound.files, [](const auto& file) {
         return file.blocks.size() == 1 && (file.flags & 1U) == 0 && file.size > 0;
@@ -352,11 +341,10 @@ TEST_CASE("verify: a file of one block is damaged exactly when reading it fails,
         CAPTURE(name);
         auto planted = sound;
         plant(planted);
-        scratch.file("read.dat", planted.bytes);
-        const auto archive = fernhollow::DatArchive::open("read.dat");
+        const auto archive = fernhollow::tests::open_in_memory(planted.bytes);
         REQUIRE(archive);
         const auto read = archive->read(one_block->id);
-        const auto verification = verified(scratch, planted.bytes);
+        const auto verification = verified(planted.bytes);
         const auto fault = std::ranges::find(verification.faults, std::optional{one_block->id}, &DatFault::file_id);
         CAPTURE(listing(verification));
         REQUIRE(read.has_value() == (fault == verification.faults.end()));
@@ -366,7 +354,6 @@ TEST_CASE("verify: a file of one block is damaged exactly when reading it fails,
 
 TEST_CASE("verify: a directory too deep, or leading back to its root from far below, is found on any threads")
 {
-    const ScratchFolder scratch;
     const auto lopsided = [](std::uint32_t files) {
         DatArchiveSpec spec{.block_size = 256, .iteration = std::nullopt, .lopsided = true};
         for (std::uint32_t id = 1; id <= files; ++id) spec.files.push_back({id, pattern_bytes(id % 300, id)});
@@ -403,7 +390,7 @@ TEST_CASE("verify: a directory too deep, or leading back to its root from far be
         for (const unsigned threads : {1U, 2U, 5U}) {
             CAPTURE(row.name);
             CAPTURE(threads);
-            const auto verification = verified(scratch, row.archive.bytes, {.threads = threads});
+            const auto verification = verified(row.archive.bytes, {.threads = threads});
             const auto said = listing(verification);
             CAPTURE(said);
             CHECK(verification.damage == row.damage);
@@ -426,7 +413,6 @@ std::string iteration_bytes(std::initializer_list<std::int32_t> values)
 
 TEST_CASE("verify: the iteration record is read in full, and every form the reader refuses is damage")
 {
-    const ScratchFolder scratch;
     struct Row {
         std::string_view name;
         std::string record;
@@ -449,8 +435,7 @@ TEST_CASE("verify: the iteration record is read in full, and every form the read
         spec.iteration = std::nullopt;
         spec.files.push_back({fernhollow::iteration_record_id, row.record});
         const auto written = write_dat(spec);
-        scratch.file("i.dat", written.bytes);
-        const auto archive = fernhollow::DatArchive::open("i.dat");
+        const auto archive = fernhollow::tests::open_in_memory(written.bytes);
         REQUIRE(archive);
         const auto refused = archive->iteration();
         REQUIRE_FALSE(refused);
@@ -467,9 +452,8 @@ TEST_CASE("verify: the iteration record is read in full, and every form the read
 
 TEST_CASE("verify: at the edges of its counts: no files, blocks filling the claim map's last word, all blocks free")
 {
-    const ScratchFolder scratch;
     // A directory of no entries at all: the root may hold none.
-    const auto empty = verified(scratch, fernhollow::tests::write_dat({.iteration = std::nullopt}).bytes);
+    const auto empty = verified(fernhollow::tests::write_dat({.iteration = std::nullopt}).bytes);
     CHECK(listing(empty) == "");
     CHECK(empty.files == 0);
 
@@ -481,7 +465,7 @@ TEST_CASE("verify: at the edges of its counts: no files, blocks filling the clai
     const auto filled = write_dat(spec);
     REQUIRE(blocks(filled) % 64 == 0);
     REQUIRE(std::ranges::max(filled.free_blocks) == filled.bytes.size() - 256);  // the very last block
-    const auto lost = verified_with(scratch, filled, [](WrittenArchive& a) {
+    const auto lost = verified_with(filled, [](WrittenArchive& a) {
         a.put_u32(free_head_at, 0);
         a.put_u32(free_count_at, 0);
     });
@@ -489,7 +473,7 @@ TEST_CASE("verify: at the edges of its counts: no files, blocks filling the clai
     CHECK(lost.faults.front().what.starts_with(std::to_string(spec.free_blocks) + " blocks ("));
 
     // A free list that holds every block of the archive, none twice, is no loop, and its count is right.
-    const auto all_free = verified_with(scratch, filled, [&](WrittenArchive& a) {
+    const auto all_free = verified_with(filled, [&](WrittenArchive& a) {
         const auto count = static_cast<std::uint32_t>(blocks(a));
         for (std::uint32_t i = 0; i < count; ++i) {
             a.put_u32(512 + (i * 256), i + 1 < count ? (512 + ((i + 1) * 256)) | 0x80000000U : 0x80000000U);
