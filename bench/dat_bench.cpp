@@ -8,8 +8,8 @@
 // The archives are written by the tests' writer into the temporary folder, once per run.
 #include <fernhollow-tools/dat.hpp>
 
-#include "dat_writer.hpp"
-#include "mapped_file.hpp"
+#include "dat/mapped_file.hpp"
+#include "support/dat_writer.hpp"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

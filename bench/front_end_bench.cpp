@@ -1,5 +1,5 @@
 // What the front end costs: parsing and conversion, help, landblocks, and long input lists.
-#include "cli.hpp"
+#include "bin/kilnpack/cli.hpp"
 
 #include <benchmark/benchmark.h>
 

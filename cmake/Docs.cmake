@@ -7,7 +7,7 @@ endif()
 
 # The writers, from a command's outline; also used by a test fixture.
 add_library(fernhollow_docs_writers STATIC src/cli/completion.cpp src/cli/docs_files.cpp src/cli/man_page.cpp)
-target_include_directories(fernhollow_docs_writers PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src/cli)
+fernhollow_layer(fernhollow_docs_writers PUBLIC CLI)
 target_link_libraries(fernhollow_docs_writers PUBLIC fernhollow::tools)
 fernhollow_warnings(fernhollow_docs_writers)
 fernhollow_unity(fernhollow_docs_writers)

@@ -1,6 +1,6 @@
 // parse_args and into_options over arbitrary argument lists: the input split at NUL bytes.
+#include "bin/kilnpack/cli.hpp"
 #include "check.hpp"
-#include "cli.hpp"
 #include "utf8.hpp"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // InputArg::parse against texts built from known parts, so that each expectation is the parts themselves
 // rather than the splitting rule again. The input is split at its first NUL into a first part and the
 // rest; from them: the first part alone, "first=rest", "=rest" and "first=".
+#include "bin/kilnpack/cli.hpp"
 #include "check.hpp"
-#include "cli.hpp"
 
 #include <cstdint>
 #include <string>

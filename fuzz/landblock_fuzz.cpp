@@ -1,6 +1,6 @@
 // parse_landblock_hex against an independent reading with std::from_chars.
+#include "bin/kilnpack/cli.hpp"
 #include "check.hpp"
-#include "cli.hpp"
 #include "escape.hpp"
 
 #include <charconv>

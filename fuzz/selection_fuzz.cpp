@@ -1,7 +1,7 @@
 // kilndat's selections: texts one a line, parsed. Nothing may crash; a selection read holds ranges that
 // ascend; a refusal names one of the texts given, and suggests only a type that exists.
+#include "bin/kilndat/selection.hpp"
 #include "check.hpp"
-#include "selection.hpp"
 
 #include <algorithm>
 #include <cstdint>

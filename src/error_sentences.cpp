@@ -2,7 +2,7 @@
 // system, an archive), so each is escaped here, whoever made the error.
 #include <fernhollow-tools/errors.hpp>
 
-#include "dat/dat_layout.hpp"
+#include "dat_layout.hpp"
 #include "escape.hpp"
 #include "hex.hpp"
 #include "path_text.hpp"

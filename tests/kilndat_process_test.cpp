@@ -2,12 +2,12 @@
 // tests' writer.
 #include <fernhollow-tools/dat_types.hpp>
 
-#include "dat_writer.hpp"
-#include "file_contents.hpp"
 #include "hex.hpp"
 #include "path_text.hpp"
-#include "run_process.hpp"
-#include "scratch_folder.hpp"
+#include "support/dat_writer.hpp"
+#include "support/file_contents.hpp"
+#include "support/run_process.hpp"
+#include "support/scratch_folder.hpp"
 #include "version.hpp"
 
 #include <doctest/doctest.h>
@@ -23,12 +23,12 @@
 namespace fs = std::filesystem;
 using fernhollow::hex_id;
 using fernhollow::tests::EntryField;
+using fernhollow::tests::file_contents;
+using fernhollow::tests::ProcessResult;
+using fernhollow::tests::run_process;
+using fernhollow::tests::ScratchFolder;
+using fernhollow::tests::StandardOutput;
 using fernhollow::tests::WrittenArchive;
-using kilnpack::tests::file_contents;
-using kilnpack::tests::ProcessResult;
-using kilnpack::tests::run_process;
-using kilnpack::tests::ScratchFolder;
-using kilnpack::tests::StandardOutput;
 using Argv = std::vector<std::string>;
 
 namespace {
@@ -85,7 +85,7 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
     CHECK(help.exit_status == done);
     for (const auto* part : {"Usage: kilndat <COMMAND>", "info", "list", "verify", "compare", "extract", "Exit status"})
         CHECK(holds(help.out, part));
-    CHECK(kilndat({"--version"}).out == "fernhollow-tools " + std::string{kilnpack::version} + "\n");
+    CHECK(kilndat({"--version"}).out == "fernhollow-tools " + std::string{fernhollow::package_version} + "\n");
     for (const auto* command : {"info", "list", "verify", "compare", "extract"}) {
         CAPTURE(command);
         const auto sub = kilndat({command, "--help"});
@@ -222,7 +222,7 @@ TEST_CASE(
 
 TEST_CASE("kilndat verify: on a terminal, a progress line drawn over itself on standard error and gone when done")
 {
-    if (!kilnpack::tests::this_platform.pseudo_terminals) return;
+    if (!fernhollow::tests::this_platform.pseudo_terminals) return;
     const ScratchFolder scratch;
     const auto sound = small_archive();
     scratch.file("sound.dat", sound.bytes);
@@ -330,7 +330,7 @@ TEST_CASE("kilndat extract: files written whole and named by type and id, nothin
     CHECK(one.exit_status == done);
     CHECK(one.out == written.file(0x04000001).contents);
     check_rejected(kilndat({"extract", "a.dat", "Palette", "--stdout"}), "more than one");
-    if (kilnpack::tests::this_platform.pseudo_terminals) {
+    if (fernhollow::tests::this_platform.pseudo_terminals) {
         const auto terminal = kilndat({"extract", "a.dat", "0x04000001", "--stdout"}, StandardOutput::Terminal);
         CHECK(terminal.exit_status == refused);
         CHECK(holds(terminal.err, "a terminal does not show"));

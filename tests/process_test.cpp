@@ -1,12 +1,12 @@
 // The kilnpack program as people run it: streams, exit statuses and what it prints.
-#include "dat_writer.hpp"
 #include "escape.hpp"
-#include "file_contents.hpp"
 #include "path_text.hpp"
-#include "run_process.hpp"
-#include "scratch_folder.hpp"
+#include "support/dat_writer.hpp"
+#include "support/file_contents.hpp"
+#include "support/run_process.hpp"
+#include "support/scratch_folder.hpp"
+#include "support/without_sgr.hpp"
 #include "version.hpp"
-#include "without_sgr.hpp"
 
 #include <doctest/doctest.h>
 
@@ -15,13 +15,13 @@
 #include <vector>
 
 namespace fs = std::filesystem;
-using kilnpack::tests::file_contents;
-using kilnpack::tests::ProcessResult;
-using kilnpack::tests::run_process;
-using kilnpack::tests::ScratchFolder;
-using kilnpack::tests::StandardOutput;
-using kilnpack::tests::this_platform;
-using kilnpack::tests::without_sgr;
+using fernhollow::tests::file_contents;
+using fernhollow::tests::ProcessResult;
+using fernhollow::tests::run_process;
+using fernhollow::tests::ScratchFolder;
+using fernhollow::tests::StandardOutput;
+using fernhollow::tests::this_platform;
+using fernhollow::tests::without_sgr;
 using Argv = std::vector<std::string>;
 
 namespace {
@@ -83,7 +83,7 @@ TEST_CASE("kilnpack: help and version on stdout, exit 0, the help the same bytes
     for (const auto* flag : {"--version", "-V"}) {
         const auto version = kilnpack_with({flag});
         CHECK(version.exit_status == 0);
-        CHECK(version.out == "fernhollow-tools " + std::string{kilnpack::version} + "\n");
+        CHECK(version.out == "fernhollow-tools " + std::string{fernhollow::package_version} + "\n");
         CHECK(version.err.empty());
     }
 }
@@ -342,7 +342,7 @@ TEST_CASE("kilnpack: an empty output, or a folder its user may not write into or
     CHECK(empty.out.empty());
     CHECK(empty.err == "error: cannot write output \"\": the path is empty\n");
 
-    const auto runner = kilnpack::tests::unprivileged_runner();
+    const auto runner = fernhollow::tests::unprivileged_runner();
     if (!runner) {
         MESSAGE("the folders' rights are not tried: " << runner.error());
         return;
@@ -395,7 +395,7 @@ TEST_CASE("kilnpack: output that cannot be written is a failure, exit 1")
 
 TEST_CASE("kilnpack: colour where a person reads, as the environment says, and the same bytes as ever elsewhere")
 {
-    using kilnpack::tests::Environment;
+    using fernhollow::tests::Environment;
     const Argv mistyped{"--pofile", "a", "b"};
     const auto plain = kilnpack_with(mistyped);
     const std::string coloured_error =

@@ -1,4 +1,4 @@
-#include "colour.hpp"
+#include "cli/colour.hpp"
 
 #include <array>
 #include <cstdlib>

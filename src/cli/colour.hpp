@@ -2,7 +2,9 @@
 // whether a terminal shows the stream.
 #pragma once
 
-#include "platform.hpp"
+#include "cli/layer.hpp"
+
+#include "cli/platform.hpp"
 
 #include <array>
 #include <functional>

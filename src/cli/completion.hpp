@@ -3,7 +3,9 @@
 // values, file names for the positional paths, nothing after a flag that ends the command.
 #pragma once
 
-#include "outline.hpp"
+#include "cli/layer.hpp"
+
+#include "cli/outline.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "docs_files.hpp"
+#include "cli/docs_files.hpp"
 
-#include "completion.hpp"
-#include "man_page.hpp"
+#include "cli/completion.hpp"
+#include "cli/man_page.hpp"
 
 #include <filesystem>
 #include <fstream>

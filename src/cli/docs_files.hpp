@@ -2,7 +2,9 @@
 // line: the man page PROGRAM.1 and the completions PROGRAM.bash, _PROGRAM and PROGRAM.fish.
 #pragma once
 
-#include "outline.hpp"
+#include "cli/layer.hpp"
+
+#include "cli/outline.hpp"
 
 #include <string_view>
 

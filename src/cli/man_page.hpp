@@ -1,7 +1,9 @@
 // The command's manual page (roff, man macros), written from its outline.
 #pragma once
 
-#include "outline.hpp"
+#include "cli/layer.hpp"
+
+#include "cli/outline.hpp"
 
 #include <string>
 #include <string_view>

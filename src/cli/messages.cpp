@@ -1,6 +1,6 @@
-#include "messages.hpp"
+#include "cli/messages.hpp"
 
-#include "colour.hpp"
+#include "cli/colour.hpp"
 #include "escape.hpp"
 
 #include <tuple>

@@ -2,8 +2,10 @@
 // line that ends a rejected command line.
 #pragma once
 
-#include "platform.hpp"
-#include "styled_text.hpp"
+#include "cli/layer.hpp"
+
+#include "cli/platform.hpp"
+#include "cli/styled_text.hpp"
 
 #include <string_view>
 #include <system_error>

@@ -2,7 +2,9 @@
 // (shell completion, the man page), so that none of those can drift from the help.
 #pragma once
 
-#include "colour.hpp"
+#include "cli/layer.hpp"
+
+#include "cli/colour.hpp"
 
 #include <fernhollow-tools/options.hpp>
 

@@ -1,4 +1,4 @@
-#include "partial_name.hpp"
+#include "cli/partial_name.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The name under which a file is written until it is whole, where it cannot be written with no name.
 #pragma once
 
+#include "cli/layer.hpp"
+
 #include <string>
 
 namespace fernhollow::cli::platform {

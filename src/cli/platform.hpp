@@ -2,6 +2,8 @@
 // platform implements it (platform_posix.cpp, platform_windows.cpp).
 #pragma once
 
+#include "cli/layer.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>

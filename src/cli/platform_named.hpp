@@ -4,7 +4,9 @@
 // Linux too.
 #pragma once
 
-#include "platform.hpp"
+#include "cli/layer.hpp"
+
+#include "cli/platform.hpp"
 
 #include <cstddef>
 #include <span>

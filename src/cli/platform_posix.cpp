@@ -1,7 +1,7 @@
-#include "platform.hpp"
-#include "platform_named.hpp"
+#include "cli/platform.hpp"
+#include "cli/platform_named.hpp"
 
-#include "partial_name.hpp"
+#include "cli/partial_name.hpp"
 #include "path_text.hpp"
 
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // The POSIX side of the platform layer, where a test can stand in for a stream.
-#include "platform.hpp"
+#include "cli/platform.hpp"
 
-#include "file_contents.hpp"
-#include "platform_facts.hpp"
-#include "scratch_folder.hpp"
+#include "support/file_contents.hpp"
+#include "support/platform_facts.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <sys/stat.h>
 
@@ -33,7 +33,7 @@ private:
 
 TEST_CASE("platform::write: a stream that fails without a reason is a failure, whatever errno held before")
 {
-    std::FILE* const silent = kilnpack::tests::silent_stream();
+    std::FILE* const silent = fernhollow::tests::silent_stream();
     REQUIRE(silent != nullptr);
     std::error_code error;
     {
@@ -48,7 +48,7 @@ TEST_CASE("platform::write: a stream that fails without a reason is a failure, w
 
 TEST_CASE("platform: a FIFO at a file's name neither stalls the write nor is written into")
 {
-    const kilnpack::tests::ScratchFolder scratch;
+    const fernhollow::tests::ScratchFolder scratch;
     auto out = fernhollow::cli::platform::Folder::open("out");
     REQUIRE(out);
     REQUIRE(::mkfifo("out/a.bin", 0600) == 0);
@@ -57,12 +57,12 @@ TEST_CASE("platform: a FIFO at a file's name neither stalls the write nor is wri
     CHECK(std::filesystem::is_fifo("out/a.bin"));
     CHECK_FALSE(out->write_file_whole("a.bin", bytes, true));
     CHECK(std::filesystem::is_regular_file("out/a.bin"));
-    CHECK(kilnpack::tests::file_contents("out/a.bin") == "bytes");
+    CHECK(fernhollow::tests::file_contents("out/a.bin") == "bytes");
 }
 
 TEST_CASE("platform: files go into the folder that was opened, wherever its path leads since")
 {
-    const kilnpack::tests::ScratchFolder scratch;
+    const fernhollow::tests::ScratchFolder scratch;
     scratch.folder("elsewhere");
     auto out = fernhollow::cli::platform::Folder::open("out");
     REQUIRE(out);
@@ -72,6 +72,6 @@ TEST_CASE("platform: files go into the folder that was opened, wherever its path
     std::filesystem::create_directory_symlink("elsewhere", "out");
     std::filesystem::create_directory("elsewhere/Texture");
     CHECK_FALSE(type->write_file_whole("a.bin", std::as_bytes(std::span{std::string_view{"a"}}), false));
-    CHECK(kilnpack::tests::file_contents("moved/Texture/a.bin") == "a");
+    CHECK(fernhollow::tests::file_contents("moved/Texture/a.bin") == "a");
     CHECK(std::filesystem::is_empty("elsewhere/Texture"));
 }

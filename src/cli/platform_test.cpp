@@ -1,9 +1,9 @@
 // The platform layer's folders and file writes, on whatever platform the tests run.
-#include "platform.hpp"
-#include "platform_named.hpp"
+#include "cli/platform.hpp"
+#include "cli/platform_named.hpp"
 
-#include "file_contents.hpp"
-#include "scratch_folder.hpp"
+#include "support/file_contents.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
@@ -55,15 +55,15 @@ TEST_CASE("platform: a file is written whole under its name, and what is there a
 {
     for (const auto& [way, write_file_whole] : writers) {
         CAPTURE(way);
-        const kilnpack::tests::ScratchFolder scratch;
+        const fernhollow::tests::ScratchFolder scratch;
         const auto out = opened(fs::path{"made"} / "out");  // made, parents and all
         CHECK(fs::is_directory(fs::path{"made"} / "out"));
         CHECK_FALSE(write_file_whole(out, "a.bin", bytes_of("first"), false));
-        CHECK(kilnpack::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "first");
+        CHECK(fernhollow::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "first");
         CHECK(write_file_whole(out, "a.bin", bytes_of("second"), false) == std::errc::file_exists);
-        CHECK(kilnpack::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "first");
+        CHECK(fernhollow::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "first");
         CHECK_FALSE(write_file_whole(out, "a.bin", bytes_of("second"), true));
-        CHECK(kilnpack::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "second");
+        CHECK(fernhollow::tests::file_contents(fs::path{"made"} / "out" / "a.bin") == "second");
         CHECK_FALSE(write_file_whole(out, "empty.bin", {}, false));
         CHECK(fs::file_size(fs::path{"made"} / "out" / "empty.bin") == 0);
         // Nothing else is left beside them: no file of a name of ours, whichever way they were written.
@@ -76,7 +76,7 @@ TEST_CASE("platform: a file is written whole under its name, and what is there a
 
 TEST_CASE("platform: a folder inside one is made or opened, and a link or a file there is refused, not followed")
 {
-    const kilnpack::tests::ScratchFolder scratch;
+    const fernhollow::tests::ScratchFolder scratch;
     scratch.folder("elsewhere");
     scratch.file("out/plain", "x");
     const auto out = opened("out");
@@ -93,23 +93,23 @@ TEST_CASE("platform: a folder inside one is made or opened, and a link or a file
     }
     // Written through the folder's own handle.
     CHECK_FALSE(made->write_file_whole("a.bin", bytes_of("a"), false));
-    CHECK(kilnpack::tests::file_contents(fs::path{"out"} / "Texture" / "a.bin") == "a");
+    CHECK(fernhollow::tests::file_contents(fs::path{"out"} / "Texture" / "a.bin") == "a");
 }
 
 TEST_CASE("platform: a link at a file's name is never written through, with or without replacing")
 {
     for (const auto& [way, write_file_whole] : writers) {
         CAPTURE(way);
-        const kilnpack::tests::ScratchFolder scratch;
+        const fernhollow::tests::ScratchFolder scratch;
         scratch.file("secret", "keep");
         const auto out = opened("out");
         if (!scratch.symlink("../secret", "out/a.bin")) return;  // no symbolic links here
         CHECK(write_file_whole(out, "a.bin", bytes_of("bytes"), false) == std::errc::file_exists);
-        CHECK(kilnpack::tests::file_contents("secret") == "keep");
+        CHECK(fernhollow::tests::file_contents("secret") == "keep");
         CHECK_FALSE(write_file_whole(out, "a.bin", bytes_of("bytes"), true));
-        CHECK(kilnpack::tests::file_contents("secret") == "keep");
+        CHECK(fernhollow::tests::file_contents("secret") == "keep");
         CHECK_FALSE(fs::is_symlink(fs::path{"out"} / "a.bin"));  // the link itself replaced
-        CHECK(kilnpack::tests::file_contents(fs::path{"out"} / "a.bin") == "bytes");
+        CHECK(fernhollow::tests::file_contents(fs::path{"out"} / "a.bin") == "bytes");
     }
 }
 
@@ -117,7 +117,7 @@ TEST_CASE("platform: two writers of one name, both replacing, leave one's bytes 
 {
     for (const auto& [way, write_file_whole] : writers) {
         CAPTURE(way);
-        const kilnpack::tests::ScratchFolder scratch;
+        const fernhollow::tests::ScratchFolder scratch;
         const auto out = opened("out");
         const std::string a(300'000, 'A');
         const std::string b(300'000, 'B');
@@ -129,7 +129,7 @@ TEST_CASE("platform: two writers of one name, both replacing, leave one's bytes 
             two.join();
             CHECK_FALSE(first);
             CHECK_FALSE(second);
-            const auto written = kilnpack::tests::file_contents(fs::path{"out"} / "x.bin");
+            const auto written = fernhollow::tests::file_contents(fs::path{"out"} / "x.bin");
             CHECK((written == a || written == b));
         }
         CHECK(scratch.listing() == std::set<fs::path>{"out", fs::path{"out"} / "x.bin"});

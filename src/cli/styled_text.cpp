@@ -1,4 +1,4 @@
-#include "styled_text.hpp"
+#include "cli/styled_text.hpp"
 
 namespace fernhollow::cli {
 

@@ -2,6 +2,8 @@
 // without colour it goes out exactly as it is.
 #pragma once
 
+#include "cli/layer.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>

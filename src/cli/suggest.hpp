@@ -1,6 +1,8 @@
 // "Did you mean" for mistyped names.
 #pragma once
 
+#include "cli/layer.hpp"
+
 #include <optional>
 #include <span>
 #include <string_view>

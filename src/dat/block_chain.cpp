@@ -1,8 +1,8 @@
-#include "block_chain.hpp"
+#include "dat/block_chain.hpp"
 
+#include "dat/record_reader.hpp"
 #include "dat_layout.hpp"
 #include "hex.hpp"
-#include "record_reader.hpp"
 
 #include <algorithm>
 #include <array>

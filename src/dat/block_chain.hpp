@@ -2,8 +2,10 @@
 // before it is followed.
 #pragma once
 
+#include "dat/layer.hpp"
+
+#include "dat/record_reader.hpp"
 #include "dat_layout.hpp"
-#include "record_reader.hpp"
 
 #include <fernhollow-tools/errors.hpp>
 

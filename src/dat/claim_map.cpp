@@ -1,4 +1,4 @@
-#include "claim_map.hpp"
+#include "dat/claim_map.hpp"
 
 #include "hex.hpp"
 

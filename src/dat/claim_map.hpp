@@ -2,7 +2,9 @@
 // one for whether a second has; then, for the blocks claimed twice, the records that claim each.
 #pragma once
 
-#include "block_chain.hpp"
+#include "dat/layer.hpp"
+
+#include "dat/block_chain.hpp"
 
 #include <atomic>
 #include <compare>

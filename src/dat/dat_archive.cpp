@@ -1,15 +1,15 @@
 #include <fernhollow-tools/dat.hpp>
 
-#include "block_chain.hpp"
-#include "dat_archive_internals.hpp"
-#include "dat_directory.hpp"
-#include "dat_header.hpp"
-#include "dat_iteration.hpp"
+#include "dat/block_chain.hpp"
+#include "dat/dat_archive_internals.hpp"
+#include "dat/dat_directory.hpp"
+#include "dat/dat_header.hpp"
+#include "dat/dat_iteration.hpp"
+#include "dat/inflate.hpp"
+#include "dat/mapped_file.hpp"
+#include "dat/record_reader.hpp"
 #include "dat_layout.hpp"
 #include "hex.hpp"
-#include "inflate.hpp"
-#include "mapped_file.hpp"
-#include "record_reader.hpp"
 
 #include <algorithm>
 #include <array>

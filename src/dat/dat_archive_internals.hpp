@@ -2,8 +2,10 @@
 // (verification, comparison): its bytes, its header, its chains of blocks and the caller's limits.
 #pragma once
 
-#include "block_chain.hpp"
-#include "mapped_file.hpp"
+#include "dat/layer.hpp"
+
+#include "dat/block_chain.hpp"
+#include "dat/mapped_file.hpp"
 
 #include <fernhollow-tools/dat.hpp>
 

@@ -4,8 +4,8 @@
 #include <fernhollow-tools/dat.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
-#include "archive_in_memory.hpp"
-#include "dat_writer.hpp"
+#include "support/archive_in_memory.hpp"
+#include "support/dat_writer.hpp"
 
 #include <doctest/doctest.h>
 

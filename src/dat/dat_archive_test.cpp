@@ -2,12 +2,12 @@
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
-#include "archive_in_memory.hpp"
-#include "dat_writer.hpp"
 #include "path_text.hpp"
-#include "planted_faults.hpp"
-#include "platform_facts.hpp"
-#include "scratch_folder.hpp"
+#include "support/archive_in_memory.hpp"
+#include "support/dat_writer.hpp"
+#include "support/planted_faults.hpp"
+#include "support/platform_facts.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
@@ -29,11 +29,11 @@ using fernhollow::DatEntry;
 using fernhollow::DatError;
 using fernhollow::tests::DatArchiveSpec;
 using fernhollow::tests::EntryField;
+using fernhollow::tests::ScratchFolder;
 using fernhollow::tests::WrittenArchive;
 using fernhollow::tests::WrittenNode;
 using fernhollow::tests::small_archive::compressed_file;
 using fernhollow::tests::small_archive::long_file;
-using kilnpack::tests::ScratchFolder;
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST_CASE("DatArchive: a file is opened by any name, and one that cannot be is a
     }
 
     // A device would never end: refused as what it is, not as an operation the system lacks.
-    const std::string device{kilnpack::tests::this_platform.null_device};
+    const std::string device{fernhollow::tests::this_platform.null_device};
     const auto opened = DatArchive::open(device);
     REQUIRE_FALSE(opened);
     CHECK(fernhollow::predicate(opened.error()) == "cannot be opened: not a regular file");
@@ -380,7 +380,7 @@ TEST_CASE("DatArchive: what each fault makes a sentence say is so of the file, a
 
 TEST_CASE("DatArchive: where an open file cannot be cut short (Windows), it is refused and reads on whole")
 {
-    if (!kilnpack::tests::this_platform.open_files_keep_their_length) return;  // POSIX lets it be cut
+    if (!fernhollow::tests::this_platform.open_files_keep_their_length) return;  // POSIX lets it be cut
     const ScratchFolder scratch;
     const auto written = write_dat(fernhollow::tests::small_archive_spec());
     const auto archive = open_saved(scratch, written.bytes);
@@ -392,7 +392,7 @@ TEST_CASE("DatArchive: where an open file cannot be cut short (Windows), it is r
 
 TEST_CASE("DatArchive: a file cut short while it is open is an error of every member after, never a signal")
 {
-    if (kilnpack::tests::this_platform.open_files_keep_their_length) return;  // Windows refuses to cut it
+    if (fernhollow::tests::this_platform.open_files_keep_their_length) return;  // Windows refuses to cut it
     const ScratchFolder scratch;
     const auto written = write_dat(fernhollow::tests::small_archive_spec());
     const auto archive = open_saved(scratch, written.bytes, "a.dat");

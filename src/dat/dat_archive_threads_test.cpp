@@ -2,10 +2,10 @@
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
-#include "archive_in_memory.hpp"
-#include "at_once.hpp"
-#include "dat_writer.hpp"
-#include "scratch_folder.hpp"
+#include "support/archive_in_memory.hpp"
+#include "support/at_once.hpp"
+#include "support/dat_writer.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
@@ -122,7 +122,7 @@ void write_u32(std::fstream& file, std::size_t at, std::uint32_t value)
 
 TEST_CASE("DatArchive: an archive rewritten by another program while threads read it gives bytes or errors")
 {
-    const kilnpack::tests::ScratchFolder scratch;
+    const fernhollow::tests::ScratchFolder scratch;
     for (const std::uint32_t block_size : {256U, 1024U}) {
         CAPTURE(block_size);
         auto spec = fernhollow::tests::small_archive_spec(block_size);

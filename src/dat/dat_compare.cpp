@@ -1,9 +1,9 @@
 #include <fernhollow-tools/dat_compare.hpp>
 
-#include "block_chain.hpp"
-#include "dat_archive_internals.hpp"
-#include "dat_directory.hpp"
-#include "thread_group.hpp"
+#include "dat/block_chain.hpp"
+#include "dat/dat_archive_internals.hpp"
+#include "dat/dat_directory.hpp"
+#include "dat/thread_group.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include <fernhollow-tools/dat_compare.hpp>
 
-#include "archive_in_memory.hpp"
-#include "dat_writer.hpp"
+#include "support/archive_in_memory.hpp"
+#include "support/dat_writer.hpp"
 
 #include <doctest/doctest.h>
 

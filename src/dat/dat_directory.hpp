@@ -3,7 +3,9 @@
 // walk, the comparison's cursor, verification); what it does at a fault is its parameter.
 #pragma once
 
-#include "block_chain.hpp"
+#include "dat/layer.hpp"
+
+#include "dat/block_chain.hpp"
 
 #include <fernhollow-tools/dat.hpp>
 

@@ -3,10 +3,10 @@
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
-#include "archive_in_memory.hpp"
-#include "dat_writer.hpp"
 #include "hex.hpp"
-#include "planted_faults.hpp"
+#include "support/archive_in_memory.hpp"
+#include "support/dat_writer.hpp"
+#include "support/planted_faults.hpp"
 
 #include <doctest/doctest.h>
 

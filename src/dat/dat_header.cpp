@@ -1,8 +1,8 @@
-#include "dat_header.hpp"
+#include "dat/dat_header.hpp"
 
+#include "dat/record_reader.hpp"  // load_u32
 #include "dat_layout.hpp"
 #include "hex.hpp"
-#include "record_reader.hpp"  // load_u32
 
 #include <algorithm>
 #include <array>

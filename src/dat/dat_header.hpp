@@ -1,6 +1,8 @@
 // The archive's header: recognised, decoded, and checked against the file that holds it.
 #pragma once
 
+#include "dat/layer.hpp"
+
 #include <fernhollow-tools/dat.hpp>
 
 #include <cstddef>

@@ -1,8 +1,8 @@
-#include "dat_header.hpp"
+#include "dat/dat_header.hpp"
 
 #include <fernhollow-tools/dat.hpp>
 
-#include "scratch_folder.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <doctest/doctest.h>
 
@@ -69,7 +69,7 @@ TEST_CASE("decode_header: a real portal archive's header, field by field")
 
 TEST_CASE("DatArchive::open: the real header's first kilobyte is a truncated portal archive")
 {
-    const kilnpack::tests::ScratchFolder scratch;
+    const fernhollow::tests::ScratchFolder scratch;
     scratch.file("client_portal.dat", first_kilobyte());
     const auto archive = fernhollow::DatArchive::open("client_portal.dat");
     REQUIRE_FALSE(archive);

@@ -1,6 +1,6 @@
-#include "dat_iteration.hpp"
+#include "dat/dat_iteration.hpp"
 
-#include "record_reader.hpp"
+#include "dat/record_reader.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,8 @@
 // The iteration record: which iterations (patches) of the client the archive holds.
 #pragma once
 
+#include "dat/layer.hpp"
+
 #include <fernhollow-tools/dat.hpp>
 
 #include <cstddef>

@@ -2,16 +2,16 @@
 // core), the iteration record, the blocks no record claims, and the records that claim the same blocks.
 #include <fernhollow-tools/dat_verify.hpp>
 
-#include "block_chain.hpp"
-#include "claim_map.hpp"
-#include "dat_archive_internals.hpp"
-#include "dat_directory.hpp"
-#include "dat_iteration.hpp"
+#include "dat/block_chain.hpp"
+#include "dat/claim_map.hpp"
+#include "dat/dat_archive_internals.hpp"
+#include "dat/dat_directory.hpp"
+#include "dat/dat_iteration.hpp"
+#include "dat/fault_log.hpp"
+#include "dat/free_list.hpp"
+#include "dat/thread_group.hpp"
 #include "dat_layout.hpp"
-#include "fault_log.hpp"
-#include "free_list.hpp"
 #include "hex.hpp"
-#include "thread_group.hpp"
 
 #include <algorithm>
 #include <atomic>

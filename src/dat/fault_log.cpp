@@ -1,4 +1,4 @@
-#include "fault_log.hpp"
+#include "dat/fault_log.hpp"
 
 #include <algorithm>
 #include <string_view>

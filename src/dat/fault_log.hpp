@@ -1,6 +1,8 @@
 // The faults a verification finds, from any thread, and the order they are told in.
 #pragma once
 
+#include "dat/layer.hpp"
+
 #include <fernhollow-tools/dat_verify.hpp>
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "free_list.hpp"
+#include "dat/free_list.hpp"
 
 #include "dat_layout.hpp"
 

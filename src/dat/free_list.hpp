@@ -2,7 +2,9 @@
 // first free block.
 #pragma once
 
-#include "block_chain.hpp"
+#include "dat/layer.hpp"
+
+#include "dat/block_chain.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "inflate.hpp"
+#include "dat/inflate.hpp"
 
 #include <zlib.h>
 

@@ -1,6 +1,8 @@
 // Compressed files: a zlib stream (RFC 1950) inflated into the length its record claims.
 #pragma once
 
+#include "dat/layer.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <expected>

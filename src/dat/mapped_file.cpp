@@ -1,20 +1,10 @@
-#include "mapped_file.hpp"
+#include "dat/mapped_file.hpp"
 
 #include <string>
 #include <system_error>
 
 namespace fernhollow {
 namespace {
-
-class FileKindCategory final : public std::error_category {
-public:
-    const char* name() const noexcept override { return "fernhollow file kind"; }
-    std::string message(int /*value*/) const override { return "not a regular file"; }
-    std::error_condition default_error_condition(int /*value*/) const noexcept override
-    {
-        return std::errc::not_supported;
-    }
-};
 
 class CutShortCategory final : public std::error_category {
 public:
@@ -28,12 +18,6 @@ public:
 std::error_code cut_short_while_read() noexcept
 {
     static const CutShortCategory category;
-    return {1, category};
-}
-
-std::error_code not_a_regular_file() noexcept
-{
-    static const FileKindCategory category;
     return {1, category};
 }
 

@@ -9,6 +9,10 @@
 // short a file that is mapped.
 #pragma once
 
+#include "dat/layer.hpp"
+
+#include "regular_file.hpp"
+
 #include <cstddef>
 #include <expected>
 #include <filesystem>
@@ -70,10 +74,5 @@ private:
 // Why a reader's result is void: the file was cut short while it was read. Compares equal to
 // std::errc::io_error.
 std::error_code cut_short_while_read() noexcept;
-
-// Why a device, a FIFO or a socket is refused where a file is read whole: its message says so, where the
-// system's own for not_supported would tell of an operation, and it compares equal to
-// std::errc::not_supported, the condition a caller tests.
-std::error_code not_a_regular_file() noexcept;
 
 }  // namespace fernhollow

@@ -1,4 +1,4 @@
-#include "thread_group.hpp"
+#include "dat/thread_group.hpp"
 
 #include <system_error>
 

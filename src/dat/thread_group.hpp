@@ -2,6 +2,8 @@
 // comparison's helpers.
 #pragma once
 
+#include "dat/layer.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <exception>

@@ -7,7 +7,7 @@
 // about 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered),
 // client_portal_relaid.dat (the portal archive's files in other blocks), and client_portal_compressed.dat
 // (20,000 files, every one compressed).
-#include "dat_writer.hpp"
+#include "support/dat_writer.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "dat_writer.hpp"
+#include "support/dat_writer.hpp"
 
 #include <zlib.h>
 

@@ -1,9 +1,9 @@
 // docs_fixture <folder>: the man page and zsh completion of a made-up command whose texts hold what roff
 // and zsh would read as their own syntax (a line beginning with "." or "'", backslashes, brackets,
 // colons), so that the tests can see each text come out as written.
-#include "completion.hpp"
-#include "man_page.hpp"
-#include "outline.hpp"
+#include "cli/completion.hpp"
+#include "cli/man_page.hpp"
+#include "cli/outline.hpp"
 
 #include <filesystem>
 #include <fstream>

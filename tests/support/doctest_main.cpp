@@ -1,5 +1,5 @@
 // main() of the test executables that need nothing beyond doctest's own runner.
-#include "listener.hpp"
+#include "support/listener.hpp"
 
 #include <doctest/doctest.h>
 
@@ -9,7 +9,7 @@ namespace {
 
 // doctest passes a run whose filters select no test case. Under CTest that would hide a test case whose
 // name the registration split or mangled (a ';' splits it in two), so such a run fails here.
-class SelectedNone final : public kilnpack::tests::Listener {
+class SelectedNone final : public fernhollow::tests::Listener {
 public:
     explicit SelectedNone(const doctest::ContextOptions& /*options*/) {}
 

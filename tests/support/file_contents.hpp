@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 inline std::string file_contents(const std::filesystem::path& path)
 {
@@ -15,4 +15,4 @@ inline std::string file_contents(const std::filesystem::path& path)
     return text.str();
 }
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

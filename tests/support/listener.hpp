@@ -3,7 +3,7 @@
 
 #include <doctest/doctest.h>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 class Listener : public doctest::IReporter {
 public:
@@ -21,4 +21,4 @@ public:
     void test_case_skipped(const doctest::TestCaseData& /*test*/) override {}
 };
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

@@ -1,5 +1,5 @@
 // The faults the reader's tests plant in an archive of the tests' writer, each where it shows first.
-#include "planted_faults.hpp"
+#include "support/planted_faults.hpp"
 
 #include <fernhollow-tools/dat.hpp>
 

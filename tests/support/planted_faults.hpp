@@ -2,7 +2,7 @@
 // shows first and what the error says: the reader's tests and the directory's take them from here.
 #pragma once
 
-#include "dat_writer.hpp"
+#include "support/dat_writer.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 struct PlatformFacts {
     bool arguments_are_bytes;           // any bytes reach the program (POSIX); else UTF-16 (Windows)
@@ -21,4 +21,4 @@ extern const PlatformFacts this_platform;
 // library makes no stream from functions (Windows, whose programs write to its handles, not C streams).
 std::FILE* silent_stream();
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

@@ -1,8 +1,8 @@
-#include "platform_facts.hpp"
+#include "support/platform_facts.hpp"
 
 #include <sys/types.h>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 const PlatformFacts this_platform{.arguments_are_bytes = true,
                                   .file_names_ignore_case = false,
@@ -35,4 +35,4 @@ std::FILE* silent_stream()
 }
 #endif
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

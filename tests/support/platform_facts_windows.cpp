@@ -1,6 +1,6 @@
-#include "platform_facts.hpp"
+#include "support/platform_facts.hpp"
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 const PlatformFacts this_platform{.arguments_are_bytes = false,
                                   .file_names_ignore_case = true,
@@ -14,4 +14,4 @@ std::FILE* silent_stream()
     return nullptr;
 }
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

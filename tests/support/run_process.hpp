@@ -2,14 +2,14 @@
 // (platform_facts.hpp).
 #pragma once
 
-#include "platform_facts.hpp"
+#include "support/platform_facts.hpp"
 
 #include <expected>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 struct ProcessResult {
     int exit_status = -1;  // -1 when the process did not exit normally
@@ -41,4 +41,4 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
 // such user can be had here.
 std::expected<std::vector<std::string>, std::string> unprivileged_runner();
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

@@ -1,7 +1,7 @@
-#include "run_process.hpp"
+#include "support/run_process.hpp"
 
-#include "colour.hpp"
-#include "file_contents.hpp"
+#include "cli/colour.hpp"
+#include "support/file_contents.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,7 +22,7 @@
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 // Root passes every mode bit; util-linux's setpriv runs a program as nobody, where it is installed.
 std::expected<std::vector<std::string>, std::string> unprivileged_runner()
@@ -213,4 +213,4 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     return result;
 }
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

@@ -1,7 +1,7 @@
-#include "run_process.hpp"
+#include "support/run_process.hpp"
 
-#include "colour.hpp"
-#include "file_contents.hpp"
+#include "cli/colour.hpp"
+#include "support/file_contents.hpp"
 
 #include "ascii.hpp"
 #include "utf8.hpp"
@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 std::expected<std::vector<std::string>, std::string> unprivileged_runner()
 {
@@ -167,4 +167,4 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     return {static_cast<int>(status), out.contents(), err.contents()};
 }
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

@@ -1,4 +1,4 @@
-#include "scratch_folder.hpp"
+#include "support/scratch_folder.hpp"
 
 #include "path_text.hpp"
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 namespace {
 
 namespace fs = std::filesystem;
@@ -96,4 +96,4 @@ std::set<fs::path> ScratchFolder::listing() const
     return paths;
 }
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 class ScratchFolder {
 public:
@@ -34,4 +34,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

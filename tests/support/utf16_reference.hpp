@@ -4,7 +4,7 @@
 // bytes its value would have in the UTF-8 bit pattern, and read back from them.
 #pragma once
 
-#include "utf8_reference.hpp"
+#include "support/utf8_reference.hpp"
 
 #include <optional>
 #include <string>

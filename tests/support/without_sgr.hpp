@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kilnpack::tests {
+namespace fernhollow::tests {
 
 inline std::string without_sgr(std::string text)
 {
@@ -18,4 +18,4 @@ inline std::string without_sgr(std::string text)
     return text;
 }
 
-}  // namespace kilnpack::tests
+}  // namespace fernhollow::tests

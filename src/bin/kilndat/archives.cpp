@@ -1,7 +1,7 @@
-#include "archives.hpp"
+#include "bin/kilndat/archives.hpp"
 
+#include "cli/messages.hpp"
 #include "escape.hpp"
-#include "messages.hpp"
 #include "path_text.hpp"
 
 namespace kilndat {

@@ -1,8 +1,10 @@
 // An archive named on the command line, opened; and what is said when it cannot be, or is damaged.
 #pragma once
 
-#include "selection.hpp"
-#include "styled_text.hpp"
+#include "bin/kilndat/layer.hpp"
+
+#include "bin/kilndat/selection.hpp"
+#include "cli/styled_text.hpp"
 
 #include <fernhollow-tools/dat.hpp>
 

@@ -1,13 +1,13 @@
 // kilndat's command as CLI11 holds it: the one translation unit of kilndat that sees CLI11. CLI11 matches
 // the command line and renders the help through HelpFormatter; every text it says of a command line that
 // it refuses is escaped before it is shown.
-#include "command.hpp"
+#include "bin/kilndat/command.hpp"
 
-#include "colour.hpp"
+#include "bin/kilndat/outline_command.hpp"
+#include "bin/kilndat/story.hpp"
+#include "cli/colour.hpp"
+#include "cli/suggest.hpp"
 #include "escape.hpp"
-#include "outline_command.hpp"
-#include "story.hpp"
-#include "suggest.hpp"
 #include "version.hpp"
 
 #include <CLI/CLI.hpp>
@@ -28,7 +28,7 @@ constexpr std::string_view program_name = "kilndat";
 
 std::string version_line()
 {
-    return "fernhollow-tools " + std::string{kilnpack::version};
+    return std::string{fernhollow::package_name} + " " + std::string{fernhollow::package_version};
 }
 
 // Plain text, never wrapped: the description, the usage, then the subcommands or the arguments and

@@ -1,7 +1,9 @@
 // kilndat's command line: its subcommands, their arguments, and what a command line asks for.
 #pragma once
 
-#include "styled_text.hpp"
+#include "bin/kilndat/layer.hpp"
+
+#include "cli/styled_text.hpp"
 
 #include <expected>
 #include <string>

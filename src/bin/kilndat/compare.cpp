@@ -1,10 +1,10 @@
 // kilndat compare: the files two archives do not hold alike.
-#include "archives.hpp"
+#include "bin/kilndat/archives.hpp"
+#include "bin/kilndat/output.hpp"
+#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/subcommands.hpp"
+#include "cli/messages.hpp"
 #include "hex.hpp"
-#include "messages.hpp"
-#include "output.hpp"
-#include "story.hpp"
-#include "subcommands.hpp"
 
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_types.hpp>

@@ -1,6 +1,6 @@
 // kilndat_docs <folder>: kilndat's man page and shell completions, from its command definition.
-#include "docs_files.hpp"
-#include "outline_command.hpp"
+#include "bin/kilndat/outline_command.hpp"
+#include "cli/docs_files.hpp"
 
 int main(int argc, char** argv)
 {

@@ -1,13 +1,13 @@
 // kilndat extract: the selected files' contents, inflated, each written whole to DIR/<Type>/<id>.bin, or
 // one file's bytes to standard output.
-#include "archives.hpp"
+#include "bin/kilndat/archives.hpp"
+#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/subcommands.hpp"
+#include "cli/messages.hpp"
+#include "cli/platform.hpp"
 #include "escape.hpp"
 #include "hex.hpp"
-#include "messages.hpp"
 #include "path_text.hpp"
-#include "platform.hpp"
-#include "story.hpp"
-#include "subcommands.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
 #include <fernhollow-tools/dat_verify.hpp>

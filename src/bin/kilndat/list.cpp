@@ -1,11 +1,11 @@
 // kilndat list: the files of an archive, a line each, in id order.
-#include "archives.hpp"
+#include "bin/kilndat/archives.hpp"
+#include "bin/kilndat/output.hpp"
+#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/subcommands.hpp"
+#include "cli/messages.hpp"
 #include "escape.hpp"
 #include "hex.hpp"
-#include "messages.hpp"
-#include "output.hpp"
-#include "story.hpp"
-#include "subcommands.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
 

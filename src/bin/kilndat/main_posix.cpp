@@ -1,5 +1,5 @@
 // kilndat's entry point where arguments arrive as bytes: on POSIX systems, UTF-8 as they are.
-#include "program.hpp"
+#include "bin/kilndat/program.hpp"
 
 #include <span>
 

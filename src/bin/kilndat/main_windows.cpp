@@ -1,6 +1,6 @@
 // kilndat's entry point on Windows: `wmain` receives the arguments as they were typed, in UTF-16, where
 // `main` would have them in the ANSI code page, characters lost or "best-fit" mapped.
-#include "program.hpp"
+#include "bin/kilndat/program.hpp"
 #include "utf8.hpp"
 
 #include <span>

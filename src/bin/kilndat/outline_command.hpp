@@ -1,7 +1,9 @@
 // kilndat's command, outlined for its man page and shell completions.
 #pragma once
 
-#include "outline.hpp"
+#include "bin/kilndat/layer.hpp"
+
+#include "cli/outline.hpp"
 
 namespace kilndat {
 

@@ -1,7 +1,7 @@
-#include "output.hpp"
+#include "bin/kilndat/output.hpp"
 
+#include "cli/messages.hpp"
 #include "escape.hpp"
-#include "messages.hpp"
 #include "utf8.hpp"
 
 #include <array>

@@ -2,6 +2,8 @@
 // a few system calls; whether all of it arrived.
 #pragma once
 
+#include "bin/kilndat/layer.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

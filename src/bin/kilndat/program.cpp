@@ -1,10 +1,10 @@
-#include "program.hpp"
+#include "bin/kilndat/program.hpp"
 
-#include "command.hpp"
+#include "bin/kilndat/command.hpp"
+#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/subcommands.hpp"
+#include "cli/messages.hpp"
 #include "escape.hpp"
-#include "messages.hpp"
-#include "story.hpp"
-#include "subcommands.hpp"
 
 #include <exception>
 #include <string>

@@ -1,6 +1,8 @@
 // kilndat's whole story, whatever its entry point: the command line read, then the subcommand it names.
 #pragma once
 
+#include "bin/kilndat/layer.hpp"
+
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "selection.hpp"
+#include "bin/kilndat/selection.hpp"
 
-#include "suggest.hpp"
+#include "cli/suggest.hpp"
 
 #include <algorithm>
 #include <string_view>

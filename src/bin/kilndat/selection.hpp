@@ -2,6 +2,8 @@
 // ("0x06000000-0x06FFFFFF") and type names ("Texture", in any case). No text at all means every file.
 #pragma once
 
+#include "bin/kilndat/layer.hpp"
+
 #include <fernhollow-tools/dat_types.hpp>
 
 #include <cstdint>

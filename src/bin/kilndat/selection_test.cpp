@@ -1,4 +1,4 @@
-#include "selection.hpp"
+#include "bin/kilndat/selection.hpp"
 
 #include <doctest/doctest.h>
 

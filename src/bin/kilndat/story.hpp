@@ -2,6 +2,8 @@
 // with them, and for its help and man page, which tell them.
 #pragma once
 
+#include "bin/kilndat/layer.hpp"
+
 #include <array>
 #include <string_view>
 

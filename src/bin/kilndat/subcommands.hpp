@@ -1,7 +1,9 @@
 // Each subcommand of kilndat, run: its exit status.
 #pragma once
 
-#include "command.hpp"
+#include "bin/kilndat/layer.hpp"
+
+#include "bin/kilndat/command.hpp"
 
 namespace kilndat {
 

@@ -1,11 +1,11 @@
 // kilndat verify: every fault of each archive, and a line of what was found.
-#include "archives.hpp"
+#include "bin/kilndat/archives.hpp"
+#include "bin/kilndat/output.hpp"
+#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/subcommands.hpp"
+#include "cli/messages.hpp"
+#include "cli/platform.hpp"
 #include "escape.hpp"
-#include "messages.hpp"
-#include "output.hpp"
-#include "platform.hpp"
-#include "story.hpp"
-#include "subcommands.hpp"
 
 #include <fernhollow-tools/dat_verify.hpp>
 

@@ -2,6 +2,8 @@
 // against the command (and its help), reading a landblock, and converting the match into a request.
 #pragma once
 
-#include "conversion.hpp"
-#include "landblock.hpp"
-#include "matching.hpp"
+#include "bin/kilnpack/layer.hpp"
+
+#include "bin/kilnpack/conversion.hpp"
+#include "bin/kilnpack/landblock.hpp"
+#include "bin/kilnpack/matching.hpp"

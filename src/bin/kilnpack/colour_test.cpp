@@ -1,8 +1,8 @@
-#include "cli.hpp"
-#include "colour.hpp"
-#include "styled_text.hpp"
-#include "test_support.hpp"
-#include "without_sgr.hpp"
+#include "bin/kilnpack/cli.hpp"
+#include "bin/kilnpack/test_support.hpp"
+#include "cli/colour.hpp"
+#include "cli/styled_text.hpp"
+#include "support/without_sgr.hpp"
 
 #include <optional>
 #include <string>
@@ -10,7 +10,7 @@
 
 using fernhollow::cli::StyledText;
 using fernhollow::cli::TextStyle;
-using kilnpack::tests::without_sgr;
+using fernhollow::tests::without_sgr;
 using Argv = std::vector<std::string>;
 
 namespace {

@@ -11,13 +11,13 @@
 //   '!' is an unknown option to CLI11 2.1 but a value to 2.4. Shielded, each is a value in every version.
 // - An empty inline value ("--profile=") goes to CLI11 as an argument of its own: CLI11 would otherwise
 //   take the next argument as the value.
-#include "matching.hpp"
+#include "bin/kilnpack/matching.hpp"
 
-#include "colour.hpp"
-#include "landblock.hpp"
-#include "matching_errors.hpp"
-#include "outline_command.hpp"
-#include "program_story.hpp"
+#include "bin/kilnpack/landblock.hpp"
+#include "bin/kilnpack/matching_errors.hpp"
+#include "bin/kilnpack/outline_command.hpp"
+#include "bin/kilnpack/program_story.hpp"
+#include "cli/colour.hpp"
 #include "version.hpp"
 
 #include <CLI/CLI.hpp>
@@ -79,7 +79,7 @@ std::string boot_landblock_help()
 
 std::string version_line()
 {
-    return std::string{command_name} + " " + std::string{version};
+    return std::string{command_name} + " " + std::string{fernhollow::package_version};
 }
 
 // The argument as help and messages show it: "--profile <PROFILE>", "<[NAMESPACE=]DAT ... QPX>...".

@@ -1,6 +1,6 @@
-#include "cli.hpp"
-#include "matching_errors.hpp"
-#include "test_support.hpp"
+#include "bin/kilnpack/cli.hpp"
+#include "bin/kilnpack/matching_errors.hpp"
+#include "bin/kilnpack/test_support.hpp"
 #include "utf8.hpp"
 #include "version.hpp"
 
@@ -232,7 +232,7 @@ TEST_CASE("parse_args: help and version win over other problems")
     for (const auto& args : {Argv{"--version"}, Argv{"-V"}, Argv{"-V", "a"}}) {
         const auto error = expect_error(kilnpack::parse_args(command_line(args)), "version");
         CHECK(error.kind == CliErrorKind::DisplayVersion);
-        CHECK(error.message == "fernhollow-tools " + std::string{kilnpack::version});
+        CHECK(error.message == "fernhollow-tools " + std::string{fernhollow::package_version});
     }
 }
 

@@ -1,6 +1,6 @@
-#include "conversion.hpp"
+#include "bin/kilnpack/conversion.hpp"
 
-#include "output_guard.hpp"
+#include "bin/kilnpack/output_guard.hpp"
 #include "path_text.hpp"
 
 #include <algorithm>

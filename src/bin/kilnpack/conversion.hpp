@@ -1,7 +1,9 @@
 // A matched command line as the conversion request: the last path is the output, the others inputs.
 #pragma once
 
-#include "matching.hpp"
+#include "bin/kilnpack/layer.hpp"
+
+#include "bin/kilnpack/matching.hpp"
 
 #include <fernhollow-tools/errors.hpp>
 #include <fernhollow-tools/options.hpp>

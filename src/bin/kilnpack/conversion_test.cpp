@@ -1,5 +1,5 @@
-#include "cli.hpp"
-#include "test_support.hpp"
+#include "bin/kilnpack/cli.hpp"
+#include "bin/kilnpack/test_support.hpp"
 
 #include <vector>
 

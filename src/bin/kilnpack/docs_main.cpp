@@ -1,6 +1,6 @@
 // kilnpack_docs <folder>: kilnpack's man page and shell completions, from its command definition.
-#include "docs_files.hpp"
-#include "outline_command.hpp"
+#include "bin/kilnpack/outline_command.hpp"
+#include "cli/docs_files.hpp"
 
 int main(int argc, char** argv)
 {

@@ -1,6 +1,8 @@
 // What the help test demands of the long help, as a value so that its failure message can be checked.
 #pragma once
 
+#include "bin/kilnpack/layer.hpp"
+
 #include "escape.hpp"
 
 #include <array>

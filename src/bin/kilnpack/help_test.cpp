@@ -1,6 +1,6 @@
-#include "cli.hpp"
-#include "file_contents.hpp"
-#include "help_checks.hpp"
+#include "bin/kilnpack/cli.hpp"
+#include "bin/kilnpack/help_checks.hpp"
+#include "support/file_contents.hpp"
 
 #include <doctest/doctest.h>
 
@@ -21,7 +21,7 @@ std::vector<std::string> lines_of(const std::string& text)
 
 TEST_CASE("long help: the text people are shown, byte for byte")
 {
-    CHECK(kilnpack::render_long_help() == kilnpack::tests::file_contents(KILNPACK_EXPECTED_HELP));
+    CHECK(kilnpack::render_long_help() == fernhollow::tests::file_contents(KILNPACK_EXPECTED_HELP));
 }
 
 TEST_CASE("long help: plain text that reads on an 80-column terminal")

@@ -1,4 +1,4 @@
-#include "input_archives.hpp"
+#include "bin/kilnpack/input_archives.hpp"
 
 #include <algorithm>
 #include <iterator>

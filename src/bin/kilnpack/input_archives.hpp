@@ -2,6 +2,8 @@
 // walked whole. The files' contents are the engine's to read.
 #pragma once
 
+#include "bin/kilnpack/layer.hpp"
+
 #include <fernhollow-tools/dat.hpp>
 #include <fernhollow-tools/options.hpp>
 

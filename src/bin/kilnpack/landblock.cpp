@@ -1,4 +1,4 @@
-#include "landblock.hpp"
+#include "bin/kilnpack/landblock.hpp"
 
 #include "escape.hpp"
 #include "hex.hpp"

@@ -1,6 +1,8 @@
 // Boot landblocks as the command line writes them: unsigned 32-bit, in hexadecimal.
 #pragma once
 
+#include "bin/kilnpack/layer.hpp"
+
 #include <cstdint>
 #include <expected>
 #include <string>

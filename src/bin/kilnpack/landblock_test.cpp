@@ -1,4 +1,4 @@
-#include "cli.hpp"
+#include "bin/kilnpack/cli.hpp"
 
 #include <doctest/doctest.h>
 

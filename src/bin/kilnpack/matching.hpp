@@ -1,7 +1,9 @@
 // Matching a command line against the converter's command: the values it yields, or why it cannot.
 #pragma once
 
-#include "styled_text.hpp"
+#include "bin/kilnpack/layer.hpp"
+
+#include "cli/styled_text.hpp"
 
 #include <fernhollow-tools/options.hpp>
 
@@ -14,8 +16,6 @@
 #include <vector>
 
 namespace kilnpack {
-
-using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
 
 // The command line as matched: every positional value in order, then the two options.
 struct Args {
@@ -42,15 +42,15 @@ struct CliError {
     std::string message;  // the full text a user is shown, without "error: "
     // The parts of message that a terminal shows in colour. The {} lets {kind, message} leave it out without
     // a missing-initializer warning.
-    std::vector<StyledSpan> styles{};  // NOLINT(readability-redundant-member-init)
+    std::vector<fernhollow::cli::StyledSpan> styles{};  // NOLINT(readability-redundant-member-init)
 };
 
 // The message with its styles, as a terminal shows it; and an error made of such a message.
-inline StyledText styled_message(const CliError& error)
+inline fernhollow::cli::StyledText styled_message(const CliError& error)
 {
-    return StyledText{}.append(error.message, error.styles);
+    return fernhollow::cli::StyledText{}.append(error.message, error.styles);
 }
-inline CliError cli_error(CliErrorKind kind, StyledText message)
+inline CliError cli_error(CliErrorKind kind, fernhollow::cli::StyledText message)
 {
     return {kind, std::move(message.text), std::move(message.spans)};
 }

@@ -1,9 +1,9 @@
-#include "matching_errors.hpp"
+#include "bin/kilnpack/matching_errors.hpp"
 
 #include "ascii.hpp"
+#include "cli/suggest.hpp"
 #include "escape.hpp"
 #include "path_text.hpp"
-#include "suggest.hpp"
 #include "utf8.hpp"
 
 #include <ostream>

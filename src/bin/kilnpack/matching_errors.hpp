@@ -2,8 +2,10 @@
 // written here, and nowhere else. Names of arguments come as the help shows them ("--profile <PROFILE>").
 #pragma once
 
-#include "matching.hpp"
-#include "styled_text.hpp"
+#include "bin/kilnpack/layer.hpp"
+
+#include "bin/kilnpack/matching.hpp"
+#include "cli/styled_text.hpp"
 
 #include <cstddef>
 #include <optional>
@@ -13,8 +15,6 @@
 #include <vector>
 
 namespace kilnpack {
-
-using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
 
 // A value the argument cannot take, and why.
 CliError invalid_value(std::string_view value, std::string_view argument, std::string_view reason);
@@ -32,10 +32,10 @@ CliError parser_refusal(std::string_view what);
 std::optional<CliError> find_argument_not_utf8(const std::vector<std::string>& args);
 
 // "Usage: <program> <arguments>", as the help and every rejected command line show it.
-StyledText usage_text(std::string_view program, std::string_view arguments);
+fernhollow::cli::StyledText usage_text(std::string_view program, std::string_view arguments);
 
 // Every rejected command line ends with the usage line.
-CliError with_usage(const CliError& error, const StyledText& usage);
+CliError with_usage(const CliError& error, const fernhollow::cli::StyledText& usage);
 
 // The name a usage line shows: the program as invoked (args[0]), without its directory or a Windows
 // ".exe", escaped; "kilnpack" when it has none.

@@ -1,7 +1,9 @@
 // kilnpack's command, outlined for its man page and shell completions.
 #pragma once
 
-#include "outline.hpp"
+#include "bin/kilnpack/layer.hpp"
+
+#include "cli/outline.hpp"
 
 namespace kilnpack {
 

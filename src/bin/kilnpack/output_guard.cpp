@@ -1,9 +1,9 @@
-#include "output_guard.hpp"
+#include "bin/kilnpack/output_guard.hpp"
 
 #include "ascii.hpp"
+#include "cli/platform.hpp"
 #include "escape.hpp"
 #include "path_text.hpp"
-#include "platform.hpp"
 
 #include <algorithm>
 #include <array>

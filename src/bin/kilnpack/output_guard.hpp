@@ -3,6 +3,8 @@
 // identity before the engine is given it.
 #pragma once
 
+#include "bin/kilnpack/layer.hpp"
+
 #include <fernhollow-tools/errors.hpp>
 #include <fernhollow-tools/options.hpp>
 

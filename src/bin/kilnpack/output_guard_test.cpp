@@ -1,9 +1,9 @@
 // The output may not be an input: by spelling, through into_options, and by the filesystem's identity.
-#include "cli.hpp"
-#include "dat_writer.hpp"
-#include "output_guard.hpp"
-#include "scratch_folder.hpp"
-#include "test_support.hpp"
+#include "bin/kilnpack/cli.hpp"
+#include "bin/kilnpack/output_guard.hpp"
+#include "bin/kilnpack/test_support.hpp"
+#include "support/dat_writer.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <filesystem>
 #include <string>
@@ -11,9 +11,9 @@
 
 namespace fs = std::filesystem;
 using fernhollow::ToolError;
+using fernhollow::tests::ScratchFolder;
 using kilnpack::tests::expect_error;
 using kilnpack::tests::request;
-using kilnpack::tests::ScratchFolder;
 using kilnpack::tests::validation_message;
 
 namespace {

@@ -1,16 +1,16 @@
 #include <fernhollow-tools/kilnpack.hpp>
 
-#include "conversion.hpp"
+#include "bin/kilnpack/conversion.hpp"
+#include "bin/kilnpack/input_archives.hpp"
+#include "bin/kilnpack/matching.hpp"
+#include "bin/kilnpack/output_guard.hpp"
+#include "bin/kilnpack/program_story.hpp"
+#include "bin/kilnpack/report.hpp"
+#include "bin/kilnpack/request_check.hpp"
+#include "cli/messages.hpp"
+#include "cli/platform.hpp"
+#include "cli/styled_text.hpp"
 #include "escape.hpp"
-#include "input_archives.hpp"
-#include "matching.hpp"
-#include "messages.hpp"
-#include "output_guard.hpp"
-#include "platform.hpp"
-#include "program_story.hpp"
-#include "report.hpp"
-#include "request_check.hpp"
-#include "styled_text.hpp"
 
 #include <exception>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "program_story.hpp"
+#include "bin/kilnpack/program_story.hpp"
 
 #include <array>
 

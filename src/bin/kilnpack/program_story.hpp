@@ -2,6 +2,8 @@
 // program, which follows it (program.cpp), and for its manual, which tells it (outline_command()).
 #pragma once
 
+#include "bin/kilnpack/layer.hpp"
+
 #include <span>
 #include <string_view>
 

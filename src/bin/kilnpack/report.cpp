@@ -1,8 +1,8 @@
-#include "report.hpp"
+#include "bin/kilnpack/report.hpp"
 
+#include "bin/kilnpack/landblock.hpp"
 #include "escape.hpp"
 #include "hex.hpp"
-#include "landblock.hpp"
 #include "path_text.hpp"
 
 #include <sstream>

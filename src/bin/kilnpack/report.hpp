@@ -1,9 +1,11 @@
 // The conversion request and its errors as the kilnpack program shows them.
 #pragma once
 
-#include "input_archives.hpp"
-#include "request_check.hpp"
-#include "styled_text.hpp"
+#include "bin/kilnpack/layer.hpp"
+
+#include "bin/kilnpack/input_archives.hpp"
+#include "bin/kilnpack/request_check.hpp"
+#include "cli/styled_text.hpp"
 
 #include <fernhollow-tools/errors.hpp>
 #include <fernhollow-tools/options.hpp>
@@ -13,8 +15,6 @@
 
 namespace kilnpack {
 
-using namespace fernhollow::cli;  // the programs' shared parts: styled text, colour, the platform
-
 // One fact per line: output, profile, boot landblock, then each input in order with what it is, where
 // `archives` says (one per input): its kind, its number of files and its iteration. Texts are quoted and
 // escaped, so no control character of an argument reaches the terminal.
@@ -23,13 +23,13 @@ std::string describe_request(const fernhollow::KilnpackOptions& options, std::sp
 // One line for a person: a rejected request's message, or which file could not be read or written (marked
 // as the offending text) and the system's reason; any other error as the library's sentence for it.
 // Escaped like the request; the front end's own messages are escaped as they are made.
-StyledText describe_error(const fernhollow::ToolError& error);
+fernhollow::cli::StyledText describe_error(const fernhollow::ToolError& error);
 
 // A file the request cannot use: an input that cannot be read or is no archive that can be, or an output
 // that cannot be written.
-StyledText describe_problem(const FileProblem& problem);
+fernhollow::cli::StyledText describe_problem(const FileProblem& problem);
 
 // Two inputs that would put the same file into one namespace.
-StyledText describe_shared_file(const fernhollow::KilnpackOptions& options, const SharedFile& shared);
+fernhollow::cli::StyledText describe_shared_file(const fernhollow::KilnpackOptions& options, const SharedFile& shared);
 
 }  // namespace kilnpack

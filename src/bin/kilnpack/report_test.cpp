@@ -1,6 +1,6 @@
-#include "report.hpp"
+#include "bin/kilnpack/report.hpp"
 
-#include "request_check.hpp"
+#include "bin/kilnpack/request_check.hpp"
 
 #include <doctest/doctest.h>
 

@@ -1,7 +1,7 @@
-#include "request_check.hpp"
+#include "bin/kilnpack/request_check.hpp"
 
-#include "mapped_file.hpp"
-#include "platform.hpp"
+#include "cli/platform.hpp"
+#include "regular_file.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -2,7 +2,9 @@
 // inputs and read them as archives, and create, write or truncate nothing.
 #pragma once
 
-#include "input_archives.hpp"
+#include "bin/kilnpack/layer.hpp"
+
+#include "bin/kilnpack/input_archives.hpp"
 
 #include <fernhollow-tools/errors.hpp>
 #include <fernhollow-tools/options.hpp>

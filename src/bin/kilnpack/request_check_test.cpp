@@ -1,18 +1,18 @@
-#include "request_check.hpp"
+#include "bin/kilnpack/request_check.hpp"
 
-#include "dat_writer.hpp"
+#include "bin/kilnpack/test_support.hpp"
 #include "path_text.hpp"
-#include "platform_facts.hpp"
-#include "scratch_folder.hpp"
-#include "test_support.hpp"
+#include "support/dat_writer.hpp"
+#include "support/platform_facts.hpp"
+#include "support/scratch_folder.hpp"
 
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 using fernhollow::ToolError;
+using fernhollow::tests::ScratchFolder;
 using kilnpack::tests::request;
-using kilnpack::tests::ScratchFolder;
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST_CASE("check_files: every input that cannot be read or is no archive, then a
         {{"missing.dat", "folder", "a.dat", "a.dat/x.dat"},
          "new.qpx",
          {reason("input", "missing.dat", missing), reason("input", "folder", is_folder),
-          reason("input", "a.dat/x.dat", kilnpack::tests::this_platform.through_a_file)}},
+          reason("input", "a.dat/x.dat", fernhollow::tests::this_platform.through_a_file)}},
         {{"notes.txt", "cut.dat", "a.dat", "empty.dat"},
          "new.qpx",
          {R"(archive notes.txt: InvalidMagic("6e 6e 6e 6e"))",

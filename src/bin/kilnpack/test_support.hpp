@@ -1,7 +1,9 @@
 // Checks shared by the test executables.
 #pragma once
 
-#include "cli.hpp"
+#include "bin/kilnpack/layer.hpp"
+
+#include "bin/kilnpack/cli.hpp"
 
 #include <doctest/doctest.h>
 

@@ -1,7 +1,7 @@
 // The front end's unit tests: the test table, ordered by name.
-#include "cli.hpp"
-#include "help_checks.hpp"
-#include "test_support.hpp"
+#include "bin/kilnpack/cli.hpp"
+#include "bin/kilnpack/help_checks.hpp"
+#include "bin/kilnpack/test_support.hpp"
 
 namespace {
 

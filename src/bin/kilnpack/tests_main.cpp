@@ -1,6 +1,6 @@
 // The harness of kilnpack_tests: doctest, running the table in name order and naming each verdict.
 
-#include "listener.hpp"
+#include "support/listener.hpp"
 
 #include <doctest/doctest.h>
 
@@ -10,7 +10,7 @@
 namespace {
 
 // Prints one line per finished test case, beside doctest's own report of the failures.
-class Verdicts final : public kilnpack::tests::Listener {
+class Verdicts final : public fernhollow::tests::Listener {
 public:
     explicit Verdicts(const doctest::ContextOptions& options) : out_(*options.cout) {}
 

@@ -1,5 +1,5 @@
-#include "at_once.hpp"
-#include "cli.hpp"
+#include "bin/kilnpack/cli.hpp"
+#include "support/at_once.hpp"
 
 #include <doctest/doctest.h>
 

@@ -1,0 +1,2 @@
+// kilndat reaching into kilnpack's own headers: must not compile.
+#include "bin/kilnpack/report.hpp"

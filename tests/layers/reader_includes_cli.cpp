@@ -1,0 +1,2 @@
+// The reader reaching up into what the programs share: must not compile.
+#include "cli/platform.hpp"
