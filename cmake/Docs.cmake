@@ -6,7 +6,8 @@ if(CMAKE_CROSSCOMPILING)
 endif()
 
 # The writers, from a command's outline; also used by a test fixture.
-add_library(fernhollow_docs_writers STATIC src/cli/completion.cpp src/cli/docs_files.cpp src/cli/man_page.cpp)
+add_library(fernhollow_docs_writers STATIC src/cli/completion_bash.cpp src/cli/completion_fish.cpp
+  src/cli/completion_parts.cpp src/cli/completion_zsh.cpp src/cli/docs_files.cpp src/cli/man_page.cpp)
 fernhollow_layer(fernhollow_docs_writers PUBLIC CLI)
 target_link_libraries(fernhollow_docs_writers PUBLIC fernhollow::tools)
 fernhollow_warnings(fernhollow_docs_writers)

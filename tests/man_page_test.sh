@@ -67,6 +67,20 @@ grep -qE '^       --  +Ends the options: every argument after it is a path, even
 
 # Texts that begin with "." or "'", or hold a backslash, stay text.
 odd=$(render "$odd_page")
+# section <shown page> <heading>: the lines under that heading, up to the next
+section() {
+    awk -v heading="$2" '/^[A-Z][A-Z ]*$/ { inside = ($0 == heading); next } inside' <<<"$1"
+}
+# The title upper-cases the program's letters and nothing else; the positional argument is described
+# among the description, each option under OPTIONS, and neither in the other's place.
+[[ $(head -n 1 <<<"$odd") == "ODD-TOOL2(1) "* ]] || fail "the made-up page's title is not ODD-TOOL2(1)"
+grep -qxF 'IN:[1]\FILE' <<<"$(section "$odd" DESCRIPTION | sed 's/^ *//')" ||
+    fail "the positional argument is not described under DESCRIPTION"
+for option in '--mode MO:DE' '--level LEVEL' '-h, --help'; do
+    grep -qxF -- "$option" <<<"$(section "$odd" OPTIONS | sed 's/^ *//')" || fail "$option is not under OPTIONS"
+    grep -qxF -- "$option" <<<"$(section "$odd" DESCRIPTION | sed 's/^ *//')" && fail "$option is under DESCRIPTION"
+done
+grep -qxF 'IN:[1]\FILE' <<<"$(section "$odd" OPTIONS | sed 's/^ *//')" && fail "the positional argument is under OPTIONS"
 for line in ".begins with a dot, as a roff request does." "'begins with a quote; holds a\\b [c] d:e." \
     "a:b [c] \\d e." "• back\\slash: .dot first." "• a:b: colon: [bracketed] back\\slash." "Default: .dot." \
     "--mode MO:DE" "IN:[1]\\FILE"; do

@@ -1,6 +1,7 @@
 // docs_fixture <folder>: the man page and zsh completion of a made-up command whose texts hold what roff
 // and zsh would read as their own syntax (a line beginning with "." or "'", backslashes, brackets,
-// colons), so that the tests can see each text come out as written.
+// colons), so that the tests can see each text come out as written, and each argument where the writer
+// puts it.
 #include "cli/completion.hpp"
 #include "cli/man_page.hpp"
 #include "cli/outline.hpp"
@@ -81,7 +82,8 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path folder{arguments[1]};
     const auto outline = odd_outline();
-    const bool written = write(folder / "oddtool.1", fernhollow::cli::man_page(outline, "oddtool")) &&
+    // The page's program name holds more than letters, which its title upper-cases and nothing else.
+    const bool written = write(folder / "oddtool.1", fernhollow::cli::man_page(outline, "odd-tool2")) &&
                          write(folder / "_oddtool", fernhollow::cli::zsh_completion(outline, "oddtool"));
     return written ? 0 : 1;
 }
