@@ -1,5 +1,7 @@
 #include "hex.hpp"
 
+#include <limits>
+
 #include <string_view>
 
 namespace fernhollow {
@@ -43,6 +45,28 @@ std::string hex_bytes(std::span<const std::byte> bytes)
         text += hex_byte(std::to_integer<std::uint8_t>(byte));
     }
     return text;
+}
+
+std::expected<std::uint32_t, HexFault> read_hex_u32(std::string_view digits)
+{
+    if (digits.empty()) return std::unexpected(HexFault::Empty);
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<std::uint32_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        } else {
+            return std::unexpected(HexFault::InvalidDigit);
+        }
+        if (value > (std::numeric_limits<std::uint32_t>::max() - digit) / 16)
+            return std::unexpected(HexFault::TooLarge);
+        value = (value * 16) + digit;
+    }
+    return value;
 }
 
 }  // namespace fernhollow

@@ -1,6 +1,7 @@
 #include "bin/kilndat/selection.hpp"
 
 #include "cli/suggest.hpp"
+#include "hex.hpp"
 
 #include <algorithm>
 #include <string_view>
@@ -11,22 +12,9 @@ namespace {
 // "0x" and one to eight hexadecimal digits.
 std::optional<std::uint32_t> id_from(std::string_view text)
 {
-    if (text.size() < 3 || text.size() > 10 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
-        return std::nullopt;
-    std::uint32_t id = 0;
-    for (const char c : text.substr(2)) {
-        const auto lower = static_cast<char>(c | 0x20);
-        std::uint32_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<std::uint32_t>(c - '0');
-        } else if (lower >= 'a' && lower <= 'f') {
-            digit = static_cast<std::uint32_t>(lower - 'a' + 10);
-        } else {
-            return std::nullopt;
-        }
-        id = (id << 4U) | digit;
-    }
-    return id;
+    if (text.size() > 10 || !(text.starts_with("0x") || text.starts_with("0X"))) return std::nullopt;
+    const auto id = fernhollow::read_hex_u32(text.substr(2));
+    return id ? std::optional{*id} : std::nullopt;
 }
 
 bool looks_like_id(std::string_view text)
