@@ -4,7 +4,7 @@
 #include "bin/kilndat/command.hpp"
 
 #include "bin/kilndat/outline_command.hpp"
-#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/help_texts.hpp"
 #include "cli/colour.hpp"
 #include "cli/suggest.hpp"
 #include "escape.hpp"

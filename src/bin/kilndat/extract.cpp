@@ -1,7 +1,7 @@
 // kilndat extract: the selected files' contents, inflated, each written whole to DIR/<Type>/<id>.bin, or
 // one file's bytes to standard output.
 #include "bin/kilndat/archives.hpp"
-#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/help_texts.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"

@@ -1,7 +1,7 @@
 // kilndat info: what each archive is.
 #include "bin/kilndat/archives.hpp"
 #include "bin/kilndat/output.hpp"
-#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/help_texts.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "escape.hpp"

@@ -1,7 +1,7 @@
 #include "bin/kilndat/program.hpp"
 
 #include "bin/kilndat/command.hpp"
-#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/help_texts.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "escape.hpp"

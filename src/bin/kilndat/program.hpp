@@ -1,4 +1,4 @@
-// kilndat's whole story, whatever its entry point: the command line read, then the subcommand it names.
+// kilndat whole, whatever its entry point: the command line read, then the subcommand it names run.
 #pragma once
 
 #include "bin/kilndat/layer.hpp"

@@ -1,7 +1,7 @@
 // kilndat verify: every fault of each archive, and a line of what was found.
 #include "bin/kilndat/archives.hpp"
 #include "bin/kilndat/output.hpp"
-#include "bin/kilndat/story.hpp"
+#include "bin/kilndat/help_texts.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"

@@ -13,10 +13,10 @@
 //   take the next argument as the value.
 #include "bin/kilnpack/matching.hpp"
 
+#include "bin/kilnpack/help_texts.hpp"
 #include "bin/kilnpack/landblock.hpp"
 #include "bin/kilnpack/matching_errors.hpp"
 #include "bin/kilnpack/outline_command.hpp"
-#include "bin/kilnpack/program_story.hpp"
 #include "cli/colour.hpp"
 #include "version.hpp"
 
@@ -401,31 +401,7 @@ fernhollow::cli::CommandOutline outline_command()
     }
     const auto variables = fernhollow::cli::colour_variables();
     outline.environment.assign(variables.begin(), variables.end());
-    outline.description.push_back(
-        {"kilnpack reads the command line of the converter into a conversion request. Every positional argument "
-         "but the last names an input DAT archive, written namespace=path when it needs an explicit namespace; "
-         "the last one is always the QPX archive to write."});
-    fernhollow::cli::ParagraphOutline checks{
-        "It then checks the request, in this order, creating and writing nothing; a check that fails ends it "
-        "with the exit status shown:"};
-    for (const auto& check : request_checks()) {
-        checks.points.push_back(std::string{check.rule} + " (exit status " + std::to_string(code(check.fails_with)) +
-                                ")");
-    }
-    outline.description.push_back(std::move(checks));
-    outline.description.push_back(
-        {"Last, it prints the request, one fact per line, texts in double quotes with escapes, each input with its "
-         "kind, its number of files and its iteration. The conversion itself is done by a separate engine."});
-    for (const auto& status : exit_statuses()) {
-        outline.exit_statuses.push_back({code(status.status), std::string{status.meaning}});
-    }
-    outline.examples = {
-        {"One archive, the default profile:", "kilnpack portal.dat portal.qpx"},
-        {"Two archives under explicit namespaces:",
-         "kilnpack eor/portal=client_portal.dat eor/cell=client_cell_1.dat bundle.qpx"},
-        {"The boot pack for another landblock:", "kilnpack portal.dat boot.qpx --profile boot --boot-landblock 0x7D64"},
-    };
-    outline.options_end_example = "kilnpack -- -old.dat old.qpx";
+    add_manual_texts(outline);
     return outline;
 }
 

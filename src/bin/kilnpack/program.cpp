@@ -1,10 +1,10 @@
 #include <fernhollow-tools/kilnpack.hpp>
 
 #include "bin/kilnpack/conversion.hpp"
+#include "bin/kilnpack/help_texts.hpp"
 #include "bin/kilnpack/input_archives.hpp"
 #include "bin/kilnpack/matching.hpp"
 #include "bin/kilnpack/output_guard.hpp"
-#include "bin/kilnpack/program_story.hpp"
 #include "bin/kilnpack/report.hpp"
 #include "bin/kilnpack/request_check.hpp"
 #include "cli/messages.hpp"
@@ -65,7 +65,7 @@ int run_engine(const Engine& engine, const fernhollow::KilnpackOptions& options,
     return failure;
 }
 
-// The program's story, the checks in the order request_checks() tells them, each ending it with the status
+// The program, the checks in the order request_checks() tells them, each ending it with the status
 // given there; last, the engine's step (1 when it fails).
 int run(std::vector<std::string> arguments, const Engine& engine)
 {

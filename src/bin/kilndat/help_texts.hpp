@@ -4,26 +4,19 @@
 
 #include "bin/kilndat/layer.hpp"
 
+#include "cli/exit_status.hpp"
+
 #include <array>
 #include <string_view>
 
 namespace kilndat {
 
-enum class ExitStatus : int {
-    Done = 0,      // shown, verified sound, the same, extracted whole
-    Failed = 1,    // an archive could not be read, was cut short or is damaged; compare: the archives differ
-    Rejected = 2,  // the command line; compare: the archives cannot be compared
-};
-
-constexpr int code(ExitStatus status)
-{
-    return static_cast<int>(status);
-}
-
-struct StatusMeaning {
-    ExitStatus status;
-    std::string_view meaning;
-};
+// Done: shown, verified sound, the same, extracted whole; Failed: an archive could not be read, was cut short
+// or is damaged (compare: the archives differ); Rejected: the command line (compare: the archives cannot be
+// compared).
+using fernhollow::cli::code;
+using fernhollow::cli::ExitStatus;
+using fernhollow::cli::StatusMeaning;
 
 inline constexpr std::array<StatusMeaning, 3> exit_statuses{{
     {ExitStatus::Done, "All went well: verify found every archive sound (warnings allowed); compare found the same "
