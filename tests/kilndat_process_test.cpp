@@ -334,6 +334,11 @@ TEST_CASE("kilndat extract: files written whole and named by type and id, nothin
         const auto terminal = kilndat({"extract", "a.dat", "0x04000001", "--stdout"}, StandardOutput::Terminal);
         CHECK(terminal.exit_status == refused);
         CHECK(holds(terminal.err, "a terminal does not show"));
+        // Refused before any archive is opened: the one named here is not there.
+        const auto before = kilndat({"extract", "missing.dat", "0x1", "--stdout"}, StandardOutput::Terminal);
+        CHECK(before.exit_status == refused);
+        CHECK(holds(before.err, "a terminal does not show"));
+        CHECK_FALSE(holds(before.err, "missing.dat"));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "bin/kilndat/archives.hpp"
 
+#include "bin/kilndat/help_texts.hpp"
 #include "cli/messages.hpp"
 #include "escape.hpp"
 #include "path_text.hpp"
@@ -46,6 +47,20 @@ std::optional<Selection> read_selection(const std::vector<std::string>& texts)
     }
     fernhollow::cli::tell(fernhollow::cli::rejection(said));
     return std::nullopt;
+}
+
+std::expected<SelectedArchive, int> open_selected(const std::string& path, const std::vector<std::string>& selection)
+{
+    auto selected = read_selection(selection);
+    if (!selected) return std::unexpected(code(ExitStatus::Rejected));
+    auto archive = open_archive(path);
+    if (!archive) return std::unexpected(code(ExitStatus::Failed));
+    return SelectedArchive{std::move(*selected), std::move(*archive)};
+}
+
+StyledText holds_nothing_selected(const std::string& path)
+{
+    return archive_fault_subject(path).append(" holds no file the selection names");
 }
 
 }  // namespace kilndat

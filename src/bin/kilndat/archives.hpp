@@ -8,8 +8,10 @@
 
 #include <fernhollow-tools/dat.hpp>
 
+#include <expected>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kilndat {
 
@@ -24,6 +26,19 @@ std::optional<fernhollow::DatArchive> open_archive(const std::string& path);
 
 // The selection's texts read, or nullopt once standard error has been told which text is none.
 std::optional<Selection> read_selection(const std::vector<std::string>& texts);
+
+// An archive and the files a command line selects of it: what list and extract begin with.
+struct SelectedArchive {
+    Selection selection;
+    fernhollow::DatArchive archive;
+};
+
+// The selection read (exit status 2 when it is refused), then the archive opened (1 when it cannot be);
+// the exit status once standard error has been told why.
+std::expected<SelectedArchive, int> open_selected(const std::string& path, const std::vector<std::string>& selection);
+
+// `archive "a.dat" holds no file the selection names`.
+fernhollow::cli::StyledText holds_nothing_selected(const std::string& path);
 
 // "archive "a.dat"": how the programs name an archive, escaped.
 std::string archive_name(const std::string& path);

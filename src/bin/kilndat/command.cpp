@@ -3,8 +3,8 @@
 // it refuses is escaped before it is shown.
 #include "bin/kilndat/command.hpp"
 
-#include "bin/kilndat/outline_command.hpp"
 #include "bin/kilndat/help_texts.hpp"
+#include "bin/kilndat/outline_command.hpp"
 #include "cli/colour.hpp"
 #include "cli/suggest.hpp"
 #include "escape.hpp"
@@ -15,8 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
 
 namespace kilndat {
 namespace {
@@ -99,6 +103,8 @@ private:
     static inline const std::string indent = "          ";
 };
 
+// The command as CLI11 holds it, declared from the table of subcommands; each option CLI11 made, with the
+// row of the table it came from.
 struct Command {
     Command()
     {
@@ -107,82 +113,61 @@ struct Command {
         app.require_subcommand(1);
         app.set_help_flag("-h,--help", "Print this help message and exit");
         app.set_version_flag("-V,--version", version_line(), "Display program version information and exit");
-
-        auto* info_command =
-            app.add_subcommand("info", "What each archive is: its kind, sizes, build, iteration and files by type");
-        info_command->add_option("ARCHIVE", info.archives, "The archives to describe")->required();
-
-        auto* list_command =
-            app.add_subcommand("list", "One line per file of the archive, in id order, and a line of totals");
-        list_command->add_option("ARCHIVE", list.archive, "The archive")->required();
-        selections[0] = list_command->add_option("SELECTION", list.selection, std::string{selection_help});
-        list_command->add_flag("--ids", list.ids, "Only the ids, one a line, for scripts");
-        list_command->add_flag("--json", list.json,
-                               "One JSON object per file (JSON Lines), the archive's path in each");
-        list_command->get_option("--ids")->excludes("--json");
-
-        auto* verify_command = app.add_subcommand(
-            "verify", "Every fault of each archive: its directory, every file, the free list, every block");
-        verify_command->add_option("ARCHIVE", verify.archives, "The archives to verify")->required();
-        verify_command->add_flag("-q,--quiet", verify.quiet, "No progress line on a terminal");
-        verify_command
-            ->add_option("-j,--jobs", verify.jobs, "Threads that walk and read, 1 to 1024 [default: one per core]")
-            ->type_name("N")
-            ->check(CLI::Range(1U, 1024U).description(""));  // the help says the range
-        verify_command->footer(points_footer("It checks in each archive:", verify_checks));
-
-        auto* compare_command = app.add_subcommand("compare", "The files that two archives do not hold alike");
-        compare_command->add_option("OLD", compare.old_archive, "The archive compared from")->required();
-        compare_command->add_option("NEW", compare.new_archive, "The archive compared to")->required();
-        compare_command->add_flag("--json", compare.json, "One JSON object per difference (JSON Lines)");
-
-        auto* extract_command =
-            app.add_subcommand("extract", "The selected files' contents, inflated, as files of their own");
-        extract_command->add_option("ARCHIVE", extract.archive, "The archive")->required();
-        selections[1] = extract_command->add_option("SELECTION", extract.selection, std::string{selection_help});
-        auto* to =
-            extract_command
-                ->add_option("--to", extract.to,
-                             "The folder to write DIR/<Type>/<id>.bin into, made when missing; no link below it is "
-                             "followed")
-                ->type_name("DIR");
-        auto* out =
-            extract_command->add_flag("--stdout", extract.to_stdout,
-                                      "The one selected file's bytes on standard output, which may not be a terminal");
-        to->excludes(out);
-        extract_to = to;
-        extract_command->add_flag("-f,--force", extract.force,
-                                  "Replace files that exist (a link there is replaced, never written through)");
-        extract_command->footer(points_footer("It writes:", extract_rules));
-
-        for (auto* sub : app.get_subcommands([](const CLI::App*) { return true; })) {
-            sub->set_help_flag("-h,--help", "Print this help message and exit");
-            sub->allow_windows_style_options(false);
-            sub->formatter(app.get_formatter());
+        for (const auto& subcommand : subcommands()) {
+            auto* command = app.add_subcommand(std::string{subcommand.name}, std::string{subcommand.summary});
+            for (const auto& argument : subcommand.arguments) declare(*command, argument);
+            for (const auto& argument : subcommand.arguments) {
+                if (!argument.excludes.empty()) {
+                    command->get_option(std::string{argument.names})->excludes(std::string{argument.excludes});
+                }
+            }
+            if (!subcommand.notes.empty()) command->footer(points_footer(subcommand.notes_heading, subcommand.notes));
+            command->set_help_flag("-h,--help", "Print this help message and exit");
+            command->allow_windows_style_options(false);
+            command->formatter(app.get_formatter());
         }
     }
 
-    static constexpr std::string_view selection_help = "Ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and "
-                                                       "type names (Texture, in any case); none: every file";
+    // The argument as an option or positional argument of `command`, bound to the field it fills.
+    void declare(CLI::App& command, const Argument& argument)
+    {
+        const std::string names{argument.names};
+        const std::string help{argument.help};
+        CLI::Option* option = std::visit(
+            [&](auto field) -> CLI::Option* {
+                auto& value = line.*field;
+                if constexpr (std::is_same_v<std::remove_reference_t<decltype(value)>, bool>) {
+                    return command.add_flag(names, value, help);
+                } else {
+                    return command.add_option(names, value, help);
+                }
+            },
+            argument.field);
+        if (!argument.value_name.empty()) option->type_name(std::string{argument.value_name});
+        if (argument.required) option->required();
+        if (argument.values == Argument::Values::Threads) {
+            option->check(CLI::Range(1U, 1024U).description(""));  // the help says the range
+        }
+        declared.emplace(option, &argument);
+    }
 
-    template <std::size_t Count>
-    static std::string points_footer(std::string_view heading, const std::array<std::string_view, Count>& points)
+    static std::string points_footer(std::string_view heading, std::span<const std::string_view> points)
     {
         std::string footer{heading};
         for (const auto point : points) footer += "\n  - " + std::string{point};
         return footer;
     }
 
-    bool selects(const CLI::Option& option) const { return std::ranges::find(selections, &option) != selections.end(); }
+    // The table's argument an option of CLI11's came from; none for --help and --version.
+    const Argument* argument_of(const CLI::Option& option) const
+    {
+        const auto found = declared.find(&option);
+        return found == declared.end() ? nullptr : found->second;
+    }
 
     CLI::App app{"Inspects, verifies, compares and extracts the client's DAT archives", std::string{program_name}};
-    InfoArgs info;
-    ListArgs list;
-    VerifyArgs verify;
-    CompareArgs compare;
-    ExtractArgs extract;
-    std::array<const CLI::Option*, 2> selections{};  // list's and extract's
-    const CLI::Option* extract_to = nullptr;
+    CommandLine line;
+    std::map<const CLI::Option*, const Argument*> declared;
 };
 
 Shown refused(const std::string& why)
@@ -190,16 +175,29 @@ Shown refused(const std::string& why)
     return {Shown::Kind::Rejected, StyledText{}.append(fernhollow::escape_text(why))};
 }
 
+// "info, list, verify, compare or extract": the table's names, as a sentence lists them.
+std::string command_names()
+{
+    std::string names;
+    const auto table = subcommands();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (i > 0) names += i + 1 == table.size() ? " or " : ", ";
+        names += table[i].name;
+    }
+    return names;
+}
+
 // No command named: the first argument, when it is none, and the command it may have meant.
 Shown no_command(const std::vector<std::string>& arguments)
 {
-    constexpr std::array<std::string_view, 5> commands{"info", "list", "verify", "compare", "extract"};
     if (arguments.empty() || arguments.front().starts_with("-")) {
-        return refused("kilndat needs a command: info, list, verify, compare or extract");
+        return refused("kilndat needs a command: " + command_names());
     }
     auto said = StyledText{}
                     .append(TextStyle::Offending, fernhollow::quoted_text(arguments.front()))
-                    .append(" is no command of kilndat: info, list, verify, compare or extract");
+                    .append(" is no command of kilndat: " + command_names());
+    std::vector<std::string_view> commands;
+    for (const auto& subcommand : subcommands()) commands.push_back(subcommand.name);
     if (const auto meant = fernhollow::cli::closest_match(arguments.front(), commands)) {
         said.append("\n\n  tip: a similar command exists: ").append(TextStyle::Suggestion, *meant);
     }
@@ -209,6 +207,8 @@ Shown no_command(const std::vector<std::string>& arguments)
 fernhollow::cli::ArgumentOutline argument_outline(const Command& definition, const CLI::App& command,
                                                   const CLI::Option& option)
 {
+    const auto* from = definition.argument_of(option);
+    const auto values = from != nullptr ? from->values : Argument::Values::Any;
     fernhollow::cli::ArgumentOutline argument{
         .names = {},
         .value_name = option.get_items_expected_max() > 0 ? option.get_type_name() : std::string{},
@@ -217,10 +217,10 @@ fernhollow::cli::ArgumentOutline argument_outline(const Command& definition, con
         .possible_values = {},
         .many_values = option.get_items_expected_max() > 1,
         .ends_command = &option == command.get_help_ptr() || &option == command.get_version_ptr(),
-        .folder = &option == definition.extract_to,
+        .folder = values == Argument::Values::Folder,
         .optional = option.get_positional() && !option.get_required()};
     if (option.get_positional()) argument.value_name = option.get_name();
-    if (definition.selects(option)) {
+    if (values == Argument::Values::Selection) {
         for (const auto type : fernhollow::all_types()) argument.possible_values.push_back({type_name(type), {}});
     }
     for (const auto& name : option.get_snames()) argument.names.push_back("-" + name);
@@ -243,7 +243,10 @@ fernhollow::cli::CommandOutline outline_command()
         described.name = sub->get_name();
         for (const auto* option : sub->get_options()) {
             described.arguments.push_back(argument_outline(command, *sub, *option));
-            if (command.selects(*option)) described.description.push_back({std::string{selection_rule}});
+            const auto* from = command.argument_of(*option);
+            if (from != nullptr && from->values == Argument::Values::Selection) {
+                described.description.push_back({std::string{selection_rule}});
+            }
         }
         outline.subcommands.push_back(std::move(described));
     }
@@ -275,7 +278,7 @@ fernhollow::cli::CommandOutline outline_command()
     return outline;
 }
 
-std::expected<Args, Shown> parse_command_line(const std::vector<std::string>& arguments)
+std::expected<Chosen, Shown> parse_command_line(const std::vector<std::string>& arguments)
 {
     Command command;
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
@@ -295,18 +298,12 @@ std::expected<Args, Shown> parse_command_line(const std::vector<std::string>& ar
     } catch (const CLI::ParseError& error) {
         return std::unexpected(refused(error.what()));
     }
-    const auto* chosen = command.app.get_subcommands().front();
-    const auto name = chosen->get_name();
-    if (name == "info") return command.info;
-    if (name == "list") return command.list;
-    if (name == "verify") return command.verify;
-    if (name == "compare") return command.compare;
-    if (command.extract.to.empty() && !command.extract.to_stdout) {
-        return std::unexpected(refused("extract writes to a folder (--to DIR) or to standard output (--stdout)"));
+    const auto name = command.app.get_subcommands().front()->get_name();
+    const auto& chosen = *std::ranges::find(subcommands(), name, &Subcommand::name);
+    if (chosen.refusal != nullptr) {
+        if (const auto why = chosen.refusal(command.line)) return std::unexpected(refused(*why));
     }
-    if (command.extract.to_stdout && command.extract.force)
-        return std::unexpected(refused("--force writes no file with --stdout"));
-    return command.extract;
+    return Chosen{&chosen, std::move(command.line)};
 }
 
 }  // namespace kilndat

@@ -1,7 +1,7 @@
 // kilndat compare: the files two archives do not hold alike.
 #include "bin/kilndat/archives.hpp"
-#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/help_texts.hpp"
+#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "hex.hpp"
@@ -44,7 +44,7 @@ constexpr std::array<std::string_view, kinds_of_difference> marks{"-", "+", "~"}
 
 }  // namespace
 
-int run_compare(const CompareArgs& args)
+int run_compare(const CommandLine& args)
 {
     constexpr int cannot = code(ExitStatus::Rejected);
     const auto first = open_archive(args.old_archive);

@@ -29,7 +29,6 @@ namespace fs = std::filesystem;
 using fernhollow::cli::StyledText;
 using fernhollow::cli::TextStyle;
 using fernhollow::cli::platform::Folder;
-using fernhollow::cli::platform::Stream;
 
 void tell_error(const StyledText& message)
 {
@@ -69,7 +68,7 @@ std::optional<std::vector<fernhollow::DatEntry>> selected(const fernhollow::DatA
         return std::nullopt;
     }
     if (entries.empty() && !damaged) {
-        tell_error(archive_fault_subject(path).append(" holds no file the selection names"));
+        tell_error(holds_nothing_selected(path));
         return std::nullopt;
     }
     return entries;
@@ -130,7 +129,7 @@ enum class Written { Yes, No, Stop };
 
 // One file written; No or Stop once standard error has been told why it was not: Stop where nothing
 // more can be written to the destination (a folder that cannot be made or written into, a full disk).
-Written write_one(const fernhollow::DatArchive& archive, const ExtractArgs& args, Destination& destination,
+Written write_one(const fernhollow::DatArchive& archive, const CommandLine& args, Destination& destination,
                   const fernhollow::DatEntry& entry)
 {
     const auto kind = fernhollow::kind_of(archive.header());
@@ -164,7 +163,7 @@ Written write_one(const fernhollow::DatArchive& archive, const ExtractArgs& args
     return Written::Stop;
 }
 
-int to_folder(const fernhollow::DatArchive& archive, const ExtractArgs& args, const Selection& selection)
+int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, const Selection& selection)
 {
     bool damaged = false;
     const auto entries = selected(archive, args.archive, selection, SIZE_MAX, damaged);
@@ -198,13 +197,8 @@ int to_folder(const fernhollow::DatArchive& archive, const ExtractArgs& args, co
     return code(!damaged && shown ? ExitStatus::Done : ExitStatus::Failed);
 }
 
-int to_output(const fernhollow::DatArchive& archive, const ExtractArgs& args, const Selection& selection)
+int to_output(const fernhollow::DatArchive& archive, const CommandLine& args, const Selection& selection)
 {
-    if (fernhollow::cli::platform::is_terminal(Stream::Output)) {
-        fernhollow::cli::tell(fernhollow::cli::rejection(StyledText{}.append(
-            "--stdout writes a file's bytes, which a terminal does not show; send them to a file or a pipe")));
-        return code(ExitStatus::Rejected);
-    }
     bool damaged = false;
     const auto entries = selected(archive, args.archive, selection, 2, damaged);
     if (!entries) return code(ExitStatus::Failed);
@@ -236,13 +230,12 @@ int to_output(const fernhollow::DatArchive& archive, const ExtractArgs& args, co
 
 }  // namespace
 
-int run_extract(const ExtractArgs& args)
+int run_extract(const CommandLine& args)
 {
-    const auto selection = read_selection(args.selection);
-    if (!selection) return code(ExitStatus::Rejected);
-    const auto archive = open_archive(args.archive);
-    if (!archive) return code(ExitStatus::Failed);
-    return args.to_stdout ? to_output(*archive, args, *selection) : to_folder(*archive, args, *selection);
+    const auto opened = open_selected(args.archive, args.selection);
+    if (!opened) return opened.error();
+    return args.to_stdout ? to_output(opened->archive, args, opened->selection)
+                          : to_folder(opened->archive, args, opened->selection);
 }
 
 }  // namespace kilndat

@@ -1,7 +1,7 @@
 // kilndat info: what each archive is.
 #include "bin/kilndat/archives.hpp"
-#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/help_texts.hpp"
+#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "escape.hpp"
@@ -124,7 +124,7 @@ bool describe(const std::string& path, Output& out)
 
 }  // namespace
 
-int run_info(const InfoArgs& args)
+int run_info(const CommandLine& args)
 {
     Output out;
     bool all_read = true;

@@ -1,7 +1,7 @@
 // kilndat list: the files of an archive, a line each, in id order.
 #include "bin/kilndat/archives.hpp"
-#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/help_texts.hpp"
+#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "escape.hpp"
@@ -48,7 +48,7 @@ std::string json_line(const std::string& path, const fernhollow::DatEntry& entry
 }
 
 // The entry's line in the form asked for: its id alone, JSON, or the table's.
-std::string listed(const ListArgs& args, const fernhollow::DatEntry& entry, std::string_view type,
+std::string listed(const CommandLine& args, const fernhollow::DatEntry& entry, std::string_view type,
                    std::uint64_t inflated)
 {
     if (args.ids) return fernhollow::hex_id(entry.id) + "\n";
@@ -71,12 +71,12 @@ std::string totals_line(const Totals& totals)
 
 }  // namespace
 
-int run_list(const ListArgs& args)
+int run_list(const CommandLine& args)
 {
-    const auto selection = read_selection(args.selection);
-    if (!selection) return code(ExitStatus::Rejected);
-    const auto archive = open_archive(args.archive);
-    if (!archive) return code(ExitStatus::Failed);
+    const auto opened = open_selected(args.archive, args.selection);
+    if (!opened) return opened.error();
+    const auto* archive = &opened->archive;
+    const auto* selection = &opened->selection;
     const auto kind = fernhollow::kind_of(archive->header());
     Output out;
     Totals totals;
@@ -113,8 +113,7 @@ int run_list(const ListArgs& args)
     const bool written = out.finish();
     if (damaged) return code(ExitStatus::Failed);
     if (totals.files == 0 && !selection->everything()) {
-        fernhollow::cli::tell(fernhollow::cli::error_line(
-            StyledText{}.append(archive_fault_subject(args.archive)).append(" holds no file the selection names")));
+        fernhollow::cli::tell(fernhollow::cli::error_line(holds_nothing_selected(args.archive)));
         return code(ExitStatus::Failed);
     }
     return code(written ? ExitStatus::Done : ExitStatus::Failed);

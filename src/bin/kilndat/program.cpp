@@ -2,21 +2,14 @@
 
 #include "bin/kilndat/command.hpp"
 #include "bin/kilndat/help_texts.hpp"
-#include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "escape.hpp"
 
 #include <exception>
 #include <string>
-#include <variant>
 
 namespace kilndat {
 namespace {
-
-template <typename... Runs>
-struct Dispatch : Runs... {
-    using Runs::operator()...;
-};
 
 int run(const std::vector<std::string>& arguments)
 {
@@ -29,11 +22,7 @@ int run(const std::vector<std::string>& arguments)
         }
         return code(fernhollow::cli::print(shown.text) ? ExitStatus::Done : ExitStatus::Failed);
     }
-    return std::visit(
-        Dispatch{[](const InfoArgs& a) { return run_info(a); }, [](const ListArgs& a) { return run_list(a); },
-                 [](const VerifyArgs& a) { return run_verify(a); }, [](const CompareArgs& a) { return run_compare(a); },
-                 [](const ExtractArgs& a) { return run_extract(a); }},
-        *args);
+    return args->subcommand->run(args->line);
 }
 
 }  // namespace

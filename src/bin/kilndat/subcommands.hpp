@@ -1,16 +1,70 @@
-// Each subcommand of kilndat, run: its exit status.
+// kilndat's subcommands, a row each: its name, what it does, its arguments and options, the notes its help
+// ends with, what it refuses that the parser cannot, and what runs it. The command definition, the choice
+// of what runs, the help, the manual and the completions all read this table: a new subcommand is a row
+// and the function that runs it.
 #pragma once
 
 #include "bin/kilndat/layer.hpp"
 
-#include "bin/kilndat/command.hpp"
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 namespace kilndat {
 
-int run_info(const InfoArgs& args);
-int run_list(const ListArgs& args);
-int run_verify(const VerifyArgs& args);
-int run_compare(const CompareArgs& args);
-int run_extract(const ExtractArgs& args);
+// What the arguments of a command line filled: the chosen subcommand's own fields, the rest as they were.
+struct CommandLine {
+    std::string archive;                // list, extract: the one archive
+    std::vector<std::string> archives;  // info, verify: every archive
+    std::string old_archive, new_archive;
+    std::vector<std::string> selection;
+    std::string to;     // empty with --stdout
+    unsigned jobs = 0;  // 0: one a core
+    bool ids = false;
+    bool json = false;
+    bool quiet = false;
+    bool force = false;
+    bool to_stdout = false;
+};
+
+// The field of CommandLine that an argument fills.
+using Field = std::variant<bool CommandLine::*, unsigned CommandLine::*, std::string CommandLine::*,
+                           std::vector<std::string> CommandLine::*>;
+
+struct Argument {
+    // An option's names ("-f,--force"), or a positional argument's, in capitals ("ARCHIVE").
+    std::string_view names;
+    std::string_view help;
+    Field field;
+    std::string_view value_name = {};  // what an option's value is called: "DIR", "N"
+    // What its values are: anything; a folder; file ids, ranges and type names; a number of threads.
+    enum class Values { Any, Folder, Selection, Threads } values = Values::Any;
+    bool required = false;
+    std::string_view excludes = {};  // an option that may not be given with this one
+};
+
+struct Subcommand {
+    std::string_view name;
+    std::string_view summary;
+    std::span<const Argument> arguments;
+    std::string_view notes_heading;  // what its help ends with, before `notes`: "It checks in each archive:"
+    std::span<const std::string_view> notes;
+    // What the command line asks that the parser cannot refuse, said before anything is opened; nullopt
+    // when it may run.
+    std::optional<std::string> (*refusal)(const CommandLine& line);
+    int (*run)(const CommandLine& line);  // its exit status
+};
+
+// In the order the help lists them.
+std::span<const Subcommand> subcommands();
+
+int run_info(const CommandLine& args);
+int run_list(const CommandLine& args);
+int run_verify(const CommandLine& args);
+int run_compare(const CommandLine& args);
+int run_extract(const CommandLine& args);
 
 }  // namespace kilndat

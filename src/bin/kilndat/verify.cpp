@@ -1,7 +1,7 @@
 // kilndat verify: every fault of each archive, and a line of what was found.
 #include "bin/kilndat/archives.hpp"
-#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/help_texts.hpp"
+#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
@@ -61,7 +61,7 @@ std::string plural(std::uint64_t count, std::string_view one, std::string_view m
 }
 
 // Whether the archive is sound; its faults and its summary written out.
-bool verify_one(const std::string& path, const VerifyArgs& args, Output& out)
+bool verify_one(const std::string& path, const CommandLine& args, Output& out)
 {
     const auto archive = open_archive(path);
     if (!archive) return false;
@@ -93,7 +93,7 @@ bool verify_one(const std::string& path, const VerifyArgs& args, Output& out)
 
 }  // namespace
 
-int run_verify(const VerifyArgs& args)
+int run_verify(const CommandLine& args)
 {
     Output out;
     bool sound = true;

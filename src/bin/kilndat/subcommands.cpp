@@ -1,0 +1,94 @@
+#include "bin/kilndat/subcommands.hpp"
+
+#include "bin/kilndat/help_texts.hpp"
+#include "cli/platform.hpp"
+
+#include <array>
+
+namespace kilndat {
+namespace {
+
+using Values = Argument::Values;
+
+constexpr std::string_view selection_help =
+    "Ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and type names (Texture, in any case); none: every "
+    "file";
+
+constexpr std::array info_arguments{
+    Argument{"ARCHIVE", "The archives to describe", &CommandLine::archives, {}, Values::Any, true},
+};
+
+constexpr std::array list_arguments{
+    Argument{"ARCHIVE", "The archive", &CommandLine::archive, {}, Values::Any, true},
+    Argument{"SELECTION", selection_help, &CommandLine::selection, {}, Values::Selection},
+    Argument{"--ids", "Only the ids, one a line, for scripts", &CommandLine::ids, {}, Values::Any, false, "--json"},
+    Argument{"--json", "One JSON object per file (JSON Lines), the archive's path in each", &CommandLine::json},
+};
+
+constexpr std::array verify_arguments{
+    Argument{"ARCHIVE", "The archives to verify", &CommandLine::archives, {}, Values::Any, true},
+    Argument{"-q,--quiet", "No progress line on a terminal", &CommandLine::quiet},
+    Argument{"-j,--jobs", "Threads that walk and read, 1 to 1024 [default: one per core]", &CommandLine::jobs, "N",
+             Values::Threads},
+};
+
+constexpr std::array compare_arguments{
+    Argument{"OLD", "The archive compared from", &CommandLine::old_archive, {}, Values::Any, true},
+    Argument{"NEW", "The archive compared to", &CommandLine::new_archive, {}, Values::Any, true},
+    Argument{"--json", "One JSON object per difference (JSON Lines)", &CommandLine::json},
+};
+
+constexpr std::array extract_arguments{
+    Argument{"ARCHIVE", "The archive", &CommandLine::archive, {}, Values::Any, true},
+    Argument{"SELECTION", selection_help, &CommandLine::selection, {}, Values::Selection},
+    Argument{"--to", "The folder to write DIR/<Type>/<id>.bin into, made when missing; no link below it is followed",
+             &CommandLine::to, "DIR", Values::Folder, false, "--stdout"},
+    Argument{"--stdout", "The one selected file's bytes on standard output, which may not be a terminal",
+             &CommandLine::to_stdout},
+    Argument{"-f,--force", "Replace files that exist (a link there is replaced, never written through)",
+             &CommandLine::force},
+};
+
+// Where extract writes: a folder, or standard output, which a terminal cannot be.
+std::optional<std::string> extract_refusal(const CommandLine& line)
+{
+    if (line.to.empty() && !line.to_stdout) {
+        return "extract writes to a folder (--to DIR) or to standard output (--stdout)";
+    }
+    if (line.to_stdout && line.force) return "--force writes no file with --stdout";
+    if (line.to_stdout && fernhollow::cli::platform::is_terminal(fernhollow::cli::platform::Stream::Output)) {
+        return "--stdout writes a file's bytes, which a terminal does not show; send them to a file or a pipe";
+    }
+    return std::nullopt;
+}
+
+const std::array<Subcommand, 5> table{{
+    {"info",
+     "What each archive is: its kind, sizes, build, iteration and files by type",
+     info_arguments,
+     {},
+     {},
+     nullptr,
+     run_info},
+    {"list",
+     "One line per file of the archive, in id order, and a line of totals",
+     list_arguments,
+     {},
+     {},
+     nullptr,
+     run_list},
+    {"verify", "Every fault of each archive: its directory, every file, the free list, every block", verify_arguments,
+     "It checks in each archive:", verify_checks, nullptr, run_verify},
+    {"compare", "The files that two archives do not hold alike", compare_arguments, {}, {}, nullptr, run_compare},
+    {"extract", "The selected files' contents, inflated, as files of their own", extract_arguments,
+     "It writes:", extract_rules, extract_refusal, run_extract},
+}};
+
+}  // namespace
+
+std::span<const Subcommand> subcommands()
+{
+    return table;
+}
+
+}  // namespace kilndat
