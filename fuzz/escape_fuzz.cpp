@@ -28,7 +28,8 @@ std::optional<std::uint32_t> hex_value(std::string_view digits)
 
 void append_utf8(std::string& out, std::uint32_t c)
 {
-    // Only controls (below U+00A0) and the characters that reorder text (below U+2100) are written as \u{..}.
+    // Only controls (below U+00A0) and the characters that reorder text or show as nothing (below U+10000)
+    // are written as \u{..}.
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -88,7 +89,8 @@ std::optional<std::string> unescape(std::string_view text)
 bool is_control(char32_t c)
 {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029;
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x2028 || c == 0x2029 || c == 0x00AD ||
+           c == 0x180E || (c >= 0x200B && c <= 0x200D) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ cmake --build --preset release --target kilnpack kilndat
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/release/CMakeCache.txt)
 for program in kilnpack kilndat; do
     bash tests/package/check_hardening.sh build/release/$program build/release
-    [[ $(build/release/$program --version) == "fernhollow-tools $version" ]] || { echo "the release $program does not run"; exit 1; }
+    [[ $(build/release/$program --version) == *" $version" ]] || { echo "the release $program does not run"; exit 1; }
 done
 
 stage "reproducible: the packages again from a second clone, byte for byte"

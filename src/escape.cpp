@@ -13,12 +13,18 @@ bool is_control(char32_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+bool shows_as_nothing(char32_t c)
+{
+    return c == 0x00AD || c == 0x180E || (c >= 0x200B && c <= 0x200D) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+}
+
 // Characters that change how the text around them reads rather than being read: the bidirectional
-// controls (a U+202E makes "gpj.dat" display as another name) and the line and paragraph separators.
+// controls (a U+202E makes "gpj.dat" display as another name), the line and paragraph separators, and
+// those that show as nothing at all (a zero-width space makes two texts that differ look the same).
 bool reorders_text(char32_t c)
 {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-           c == 0x2028 || c == 0x2029;
+           c == 0x2028 || c == 0x2029 || shows_as_nothing(c);
 }
 
 void append_escaped(std::string& out, char32_t c, std::string_view raw)
@@ -57,6 +63,11 @@ std::string escape_text(std::string_view text)
         }
     }
     return out;
+}
+
+bool escaped_when_shown(char32_t c)
+{
+    return is_control(c) || reorders_text(c);
 }
 
 std::string quoted_text(std::string_view text)

@@ -31,8 +31,11 @@ TEST_CASE("escape_text: quotes, backslashes and control characters escaped, ever
         {"\u061C\u200E\u200F", R"(\u{061c}\u{200e}\u{200f})"},
         {"\u202A\u202B\u202C\u202D", R"(\u{202a}\u{202b}\u{202c}\u{202d})"},
         {"\u2066\u2067\u2068\u2069", R"(\u{2066}\u{2067}\u{2068}\u{2069})"},
+        // What shows as nothing, so that two texts that differ look the same: a zero-width space and its kin.
+        {"Tex\u200Bture", R"(Tex\u{200b}ture)"},
+        {"\u00AD\u180E\u200C\u200D\u2060\u2064\uFEFF", R"(\u{00ad}\u{180e}\u{200c}\u{200d}\u{2060}\u{2064}\u{feff})"},
         // Their neighbours stay as they are.
-        {"\u061B\u200D\u2027\u202F\u2065\u206A", "\u061B\u200D\u2027\u202F\u2065\u206A"},
+        {"\u061B\u200A\u2027\u202F\u2065\u206A", "\u061B\u200A\u2027\u202F\u2065\u206A"},
     };
     for (const auto& [text, escaped] : table) {
         CAPTURE(escaped);

@@ -8,7 +8,7 @@ namespace {
 class FileKindCategory final : public std::error_category {
 public:
     const char* name() const noexcept override { return "fernhollow file kind"; }
-    std::string message(int /*value*/) const override { return "not a regular file"; }
+    std::string message(int /*value*/) const override { return "Not a regular file"; }
     std::error_condition default_error_condition(int /*value*/) const noexcept override
     {
         return std::errc::not_supported;

@@ -6,9 +6,9 @@
 
 namespace fernhollow {
 
-// Why a device, a FIFO or a socket is refused where a file is read whole: its message says so, where the
-// system's own for not_supported would tell of an operation, and it compares equal to
-// std::errc::not_supported, the condition a caller tests.
+// Why a device, a FIFO or a socket is refused where a file is read whole: its message says so, in the
+// manner of the system's own beside it ("Is a directory"), where the system's for not_supported would tell
+// of an operation; and it compares equal to std::errc::not_supported, the condition a caller tests.
 std::error_code not_a_regular_file() noexcept;
 
 }  // namespace fernhollow

@@ -85,7 +85,8 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
     CHECK(help.exit_status == done);
     for (const auto* part : {"Usage: kilndat <COMMAND>", "info", "list", "verify", "compare", "extract", "Exit status"})
         CHECK(holds(help.out, part));
-    CHECK(kilndat({"--version"}).out == "fernhollow-tools " + std::string{fernhollow::package_version} + "\n");
+    CHECK(kilndat({"--version"}).out ==
+          "kilndat (fernhollow-tools) " + std::string{fernhollow::package_version} + "\n");
     for (const auto* command : {"info", "list", "verify", "compare", "extract"}) {
         CAPTURE(command);
         const auto sub = kilndat({command, "--help"});
@@ -123,7 +124,7 @@ TEST_CASE("kilndat info: each archive's kind, sizes, iteration against the last 
     const auto shown = kilndat({"info", "portal.dat", "cell.dat", "local.dat"});
     CAPTURE(shown.err);
     CHECK(shown.exit_status == done);
-    const std::string dash = "\xE2\x80\x93";  // an en dash, as UTF-8
+    const std::string dash = "-";  // a hyphen, which a terminal of any character set shows
     const std::vector<std::string> parts{"portal.dat\n  kind: portal",
                                          "  block size: 1024\n",
                                          "  iteration 2072, complete; the last retail iteration\n",

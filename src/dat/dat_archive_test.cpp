@@ -181,7 +181,7 @@ TEST_CASE("DatArchive: a file is opened by any name, and one that cannot be is a
     const std::string device{fernhollow::tests::this_platform.null_device};
     const auto opened = DatArchive::open(device);
     REQUIRE_FALSE(opened);
-    CHECK(fernhollow::predicate(opened.error()) == "cannot be opened: not a regular file");
+    CHECK(fernhollow::predicate(opened.error()) == "cannot be opened: Not a regular file");
     const auto* path_error = std::get_if<DatError::PathError>(&opened.error().value);
     REQUIRE(path_error != nullptr);
     CHECK(path_error->source == std::errc::not_supported);

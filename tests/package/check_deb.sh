@@ -91,7 +91,7 @@ dpkg-deb -x "$dev" "$scratch/root"
 usr=$scratch/root/usr
 version=$(dpkg-deb -f "$program" Version)
 for tool in kilnpack kilndat; do
-    [[ $("$usr/bin/$tool" --version) == "fernhollow-tools $version" ]] ||
+    [[ $("$usr/bin/$tool" --version) == *" $version" ]] ||
         fail "the packaged $tool does not run, or does not say the package's version $version"
 done
 cmake -S "$consumer" -B "$scratch/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$usr" -DFERNHOLLOW_TOOLS_VERSION="$version" \

@@ -32,7 +32,8 @@ constexpr std::string_view program_name = "kilndat";
 
 std::string version_line()
 {
-    return std::string{fernhollow::package_name} + " " + std::string{fernhollow::package_version};
+    return std::string{program_name} + " (" + std::string{fernhollow::package_name} + ") " +
+           std::string{fernhollow::package_version};
 }
 
 // Plain text, never wrapped: the description, the usage, then the subcommands or the arguments and

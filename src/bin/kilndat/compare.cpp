@@ -92,7 +92,8 @@ int run_compare(const CommandLine& args)
                 << std::to_string(counts[1]) << " only in NEW, " << std::to_string(counts[2]) << " changed\n";
         }
         out << (compared->same() ? std::string{"the same files with the same contents"}
-                                 : std::to_string(compared->differences) + " differences")
+                                 : std::to_string(compared->differences) +
+                                       (compared->differences == 1 ? " difference" : " differences"))
             << " (" << std::to_string(compared->first_files) << " files in OLD, "
             << std::to_string(compared->second_files) << " in NEW)\n";
     }

@@ -20,7 +20,8 @@
 namespace kilndat {
 namespace {
 
-constexpr std::string_view en_dash = "\xE2\x80\x93";
+// Between the ends of a run of iterations: a hyphen, which every terminal shows, whatever its character set.
+constexpr std::string_view run_dash = "-";
 
 std::string runs_text(const std::vector<fernhollow::DatIterationRun>& runs)
 {
@@ -28,12 +29,12 @@ std::string runs_text(const std::vector<fernhollow::DatIterationRun>& runs)
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i > 0) text += i + 1 == runs.size() ? " and " : ", ";
         text += std::to_string(runs[i].first);
-        if (runs[i].last != runs[i].first) text += std::string{en_dash} + std::to_string(runs[i].last);
+        if (runs[i].last != runs[i].first) text += std::string{run_dash} + std::to_string(runs[i].last);
     }
     return text;
 }
 
-// "iteration 2072, complete" or "iteration 2010: 1–2000 and 2063–2072 applied, 2001–2062 missing", and its
+// "iteration 2072, complete" or "iteration 2010: 1-2000 and 2063-2072 applied, 2001-2062 missing", and its
 // place against the last retail iteration of its kind.
 std::string iteration_text(const fernhollow::DatIteration& iteration, fernhollow::DatKind kind)
 {

@@ -1,6 +1,7 @@
 #include "bin/kilndat/output.hpp"
 
 #include "cli/messages.hpp"
+#include "cli/platform.hpp"
 #include "escape.hpp"
 #include "utf8.hpp"
 
@@ -14,6 +15,8 @@ constexpr std::size_t piece = std::size_t{1} << 16U;
 
 }  // namespace
 
+Output::Output() : by_line_(fernhollow::cli::platform::is_terminal(fernhollow::cli::platform::Stream::Output)) {}
+
 Output::~Output()
 {
     flush();
@@ -22,7 +25,7 @@ Output::~Output()
 Output& Output::operator<<(std::string_view text)
 {
     pending_ += text;
-    if (pending_.size() >= piece) flush();
+    if (pending_.size() >= piece || (by_line_ && text.ends_with('\n'))) flush();
     return *this;
 }
 
@@ -83,7 +86,7 @@ std::string json_string(std::string_view text)
         if (c == U'"' || c == U'\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+        } else if (fernhollow::escaped_when_shown(c)) {  // JSON's own \u escape, so that no line shown reorders
             std::array<char, 8> escaped{};
             std::snprintf(escaped.data(), escaped.size(), "\\u%04x", static_cast<unsigned>(c));  // NOLINT
             out += escaped.data();

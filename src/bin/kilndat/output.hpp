@@ -1,5 +1,6 @@
 // Lines for standard output gathered and written a large piece at a time, so that a list of many files is
-// a few system calls; whether all of it arrived.
+// a few system calls; on a terminal, where a person reads them beside the errors, a line at a time. And
+// whether all of it arrived.
 #pragma once
 
 #include "bin/kilndat/layer.hpp"
@@ -13,7 +14,7 @@ namespace kilndat {
 
 class Output {
 public:
-    Output() = default;
+    Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
     ~Output();
@@ -26,8 +27,8 @@ public:
 
 private:
     std::string pending_;
+    bool by_line_;  // standard output is a terminal
     bool failed_ = false;
-    bool told_ = false;
 };
 
 // The text padded with blanks to `width`, at its left (`right`: aligned right) or its right.
