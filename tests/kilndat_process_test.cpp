@@ -154,7 +154,10 @@ TEST_CASE("kilndat list: a line per file in id order with totals, ids alone, JSO
     CHECK(lines_in(all.out) == written.files.size() + 2);  // a heading and the totals
     CHECK(holds(all.out, "0x04000001  Palette                        "));
     CHECK(holds(all.out, "compressed"));
+    // A compressed file's inflated size is what its bytes claim, marked, and the totals say so.
+    CHECK(holds(all.out, "        3000* compressed"));
     CHECK(holds(all.out, std::to_string(written.files.size()) + " files, "));
+    CHECK(holds(all.out, "(*: as a compressed file's bytes claim; verify inflates them)\n"));
 
     const auto ids = kilndat({"list", "a.dat", "--ids"});
     std::string expected;
@@ -164,7 +167,9 @@ TEST_CASE("kilndat list: a line per file in id order with totals, ids alone, JSO
     const auto json = kilndat({"list", "a.dat", "--json", "0x04000001"});
     CHECK(json.out == R"({"archive":"a.dat","id":"0x04000001","type":"Palette","stored":)" +
                           std::to_string(written.file(0x04000001).size) +
-                          R"(,"inflated":3000,"compressed":true,"iteration":1,"date":"2020-07-04T04:19:45Z"})" + "\n");
+                          R"(,"inflated":3000,"inflated_claimed":true,"compressed":true,"iteration":1,)"
+                          R"("date":"2020-07-04T04:19:45Z"})" +
+                          "\n");
     REQUIRE(written.file(0x04000001).date == 1593836385);  // the writer's date for it, 2020-07-04T04:19:45Z
 
     struct Row {
@@ -185,9 +190,17 @@ TEST_CASE("kilndat list: a line per file in id order with totals, ids alone, JSO
         CAPTURE(row.selection.front());
         CHECK(kilndat(args).out == wanted);
     }
+    // Nothing selected: no table's header or totals before the error, and a word where a type named is of
+    // another kind of archive.
     const auto none = kilndat({"list", "a.dat", "0x7F000000"});
     CHECK(none.exit_status == failed);
-    CHECK(holds(none.err, R"(archive "a.dat" holds no file the selection names)"));
+    CHECK(none.out.empty());
+    CHECK(none.err == "error: archive \"a.dat\" holds no file the selection names\n");
+    const auto cell_type = kilndat({"list", "a.dat", "Landblock"});
+    CHECK(cell_type.exit_status == failed);
+    CHECK(cell_type.out.empty());
+    CHECK(holds(cell_type.err, "holds no file the selection names: Landblock is a type of cell archives, and this is "
+                               "a portal archive"));
 }
 
 TEST_CASE(

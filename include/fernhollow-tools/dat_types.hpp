@@ -82,6 +82,10 @@ std::string_view type_name(DatFileType type);
 // The type of the file with this id in an archive of this kind. Unknown for an archive of an unknown kind.
 DatFileType type_of(DatKind kind, std::uint32_t id);
 
+// Whether archives of this kind hold files of this type: Iteration and Unknown in every kind, Landblock in
+// cell archives alone, Texture in portal and high-resolution ones.
+bool kind_holds(DatKind kind, DatFileType type);
+
 // The type with this name, in any ASCII case; the common alternative names are taken too ("RenderSurface"
 // is Texture, "LayoutDesc" UiLayout).
 std::optional<DatFileType> type_from_name(std::string_view name);

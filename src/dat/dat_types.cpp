@@ -203,6 +203,14 @@ DatFileType type_of(DatKind kind, std::uint32_t id)
     return range == ranges.end() ? Unknown : range->type;
 }
 
+bool kind_holds(DatKind kind, DatFileType type)
+{
+    if (type == Iteration || type == Unknown) return true;
+    const auto archives = archives_of(kind);
+    return archives &&
+           std::ranges::any_of(ranges, [&](const IdRange& r) { return r.archives == *archives && r.type == type; });
+}
+
 std::optional<DatFileType> type_from_name(std::string_view name)
 {
     const auto* const found =

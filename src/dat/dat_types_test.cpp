@@ -104,3 +104,25 @@ TEST_CASE("coverage_of: iterations applied joined in order, and the gaps between
     CHECK(fernhollow::last_retail_iteration(DatKind::Local) == 994);
     CHECK_FALSE(fernhollow::last_retail_iteration(DatKind::Unknown));
 }
+
+TEST_CASE("kind_holds: each type in the kinds of archive whose ids it takes, the iteration record in all")
+{
+    struct Row {
+        DatKind kind;
+        DatFileType type;
+        bool holds;
+    };
+    const std::vector<Row> table{
+        {DatKind::Portal, DatFileType::Texture, true},    {DatKind::HighRes, DatFileType::Texture, true},
+        {DatKind::Cell, DatFileType::Texture, false},     {DatKind::Portal, DatFileType::Landblock, false},
+        {DatKind::Cell, DatFileType::Landblock, true},    {DatKind::Cell, DatFileType::EnvCell, true},
+        {DatKind::Local, DatFileType::StringTable, true}, {DatKind::Portal, DatFileType::StringTable, false},
+        {DatKind::Cell, DatFileType::Iteration, true},    {DatKind::Unknown, DatFileType::Texture, false},
+        {DatKind::Unknown, DatFileType::Iteration, true},
+    };
+    for (const auto& row : table) {
+        CAPTURE(fernhollow::kind_name(row.kind));
+        CAPTURE(fernhollow::type_name(row.type));
+        CHECK(fernhollow::kind_holds(row.kind, row.type) == row.holds);
+    }
+}

@@ -5,6 +5,12 @@
 #include "escape.hpp"
 #include "path_text.hpp"
 
+#include <fernhollow-tools/dat_types.hpp>
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace kilndat {
 
 using fernhollow::cli::StyledText;
@@ -42,8 +48,14 @@ std::optional<Selection> read_selection(const std::vector<std::string>& texts)
                     .append("selection ")
                     .append(TextStyle::Offending, fernhollow::quoted_text(error.given))
                     .append(" " + error.reason);
-    if (error.suggestion) {
+    if (error.suggestion && !error.tip) {
         said.append("\n\n  tip: a similar type exists: ").append(TextStyle::Suggestion, *error.suggestion);
+    } else if (error.suggestion) {
+        said.append("\n\n  tip: a similar type exists: ")
+            .append(TextStyle::Suggestion, *error.suggestion)
+            .append("; " + fernhollow::escape_text(*error.tip));
+    } else if (error.tip) {
+        said.append("\n\n  tip: " + fernhollow::escape_text(*error.tip));
     }
     fernhollow::cli::tell(fernhollow::cli::rejection(said));
     return std::nullopt;
@@ -58,9 +70,21 @@ std::expected<SelectedArchive, int> open_selected(const std::string& path, const
     return SelectedArchive{std::move(*selected), std::move(*archive)};
 }
 
-StyledText holds_nothing_selected(const std::string& path)
+StyledText holds_nothing_selected(const std::string& path, const Selection& selection, fernhollow::DatKind kind)
 {
-    return archive_fault_subject(path).append(" holds no file the selection names");
+    auto said = archive_fault_subject(path).append(" holds no file the selection names");
+    const auto other = std::ranges::find_if(
+        selection.types, [kind](fernhollow::DatFileType type) { return !fernhollow::kind_holds(kind, type); });
+    if (other == selection.types.end()) return said;
+    std::vector<std::string_view> holders;
+    for (const auto holder : {fernhollow::DatKind::Portal, fernhollow::DatKind::HighRes, fernhollow::DatKind::Cell,
+                              fernhollow::DatKind::Local}) {
+        if (fernhollow::kind_holds(holder, *other)) holders.push_back(fernhollow::kind_name(holder));
+    }
+    std::string kinds;
+    for (std::size_t i = 0; i < holders.size(); ++i) kinds += (i == 0 ? "" : " and ") + std::string{holders[i]};
+    return said.append(": " + std::string{fernhollow::type_name(*other)} + " is a type of " + kinds +
+                       " archives, and this is a " + std::string{fernhollow::kind_name(kind)} + " archive");
 }
 
 }  // namespace kilndat

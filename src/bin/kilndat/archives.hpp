@@ -37,8 +37,10 @@ struct SelectedArchive {
 // the exit status once standard error has been told why.
 std::expected<SelectedArchive, int> open_selected(const std::string& path, const std::vector<std::string>& selection);
 
-// `archive "a.dat" holds no file the selection names`.
-fernhollow::cli::StyledText holds_nothing_selected(const std::string& path);
+// `archive "a.dat" holds no file the selection names`, and why where a type it names is of another kind
+// of archive: `: Landblock is a type of cell archives, and this is a portal archive`.
+fernhollow::cli::StyledText holds_nothing_selected(const std::string& path, const Selection& selection,
+                                                   fernhollow::DatKind kind);
 
 // "archive "a.dat"": how the programs name an archive, escaped.
 std::string archive_name(const std::string& path);

@@ -68,7 +68,7 @@ std::optional<std::vector<fernhollow::DatEntry>> selected(const fernhollow::DatA
         return std::nullopt;
     }
     if (entries.empty() && !damaged) {
-        tell_error(holds_nothing_selected(path));
+        tell_error(holds_nothing_selected(path, selection, kind));
         return std::nullopt;
     }
     return entries;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <variant>
 
 namespace kilndat {
@@ -27,12 +28,17 @@ const std::size_t type_width = [] {
 
 struct Totals {
     std::uint64_t files = 0, stored = 0, inflated = 0;
+    bool claimed = false;  // an inflated size among them is what a compressed file's bytes claim, unchecked
 };
+
+// A compressed file's inflated size is what its stored bytes claim, read without inflating them: marked so.
+constexpr std::string_view claimed_mark = "*";
 
 std::string line(const fernhollow::DatEntry& entry, std::string_view type, std::uint64_t inflated)
 {
+    const auto shown = std::to_string(inflated) + std::string{entry.compressed() ? claimed_mark : " "};
     return fernhollow::hex_id(entry.id) + "  " + padded(std::string{type}, type_width, false) + "  " +
-           padded(std::to_string(entry.size), 10, true) + "  " + padded(std::to_string(inflated), 10, true) + "  " +
+           padded(std::to_string(entry.size), 10, true) + "  " + padded(shown, 11, true) + " " +
            padded(entry.compressed() ? "compressed" : "-", 10, false) + "  " +
            padded(std::to_string(entry.iteration), 9, true) + "  " + iso_date(entry.date) + "\n";
 }
@@ -42,9 +48,9 @@ std::string json_line(const std::string& path, const fernhollow::DatEntry& entry
 {
     return R"({"archive":)" + json_string(path) + R"(,"id":)" + json_string(fernhollow::hex_id(entry.id)) +
            R"(,"type":)" + json_string(type) + R"(,"stored":)" + std::to_string(entry.size) + R"(,"inflated":)" +
-           std::to_string(inflated) + R"(,"compressed":)" + (entry.compressed() ? "true" : "false") +
-           R"(,"iteration":)" + std::to_string(entry.iteration) + R"(,"date":)" + json_string(iso_date(entry.date)) +
-           "}\n";
+           std::to_string(inflated) + R"(,"inflated_claimed":)" + (entry.compressed() ? "true" : "false") +
+           R"(,"compressed":)" + (entry.compressed() ? "true" : "false") + R"(,"iteration":)" +
+           std::to_string(entry.iteration) + R"(,"date":)" + json_string(iso_date(entry.date)) + "}\n";
 }
 
 // The entry's line in the form asked for: its id alone, JSON, or the table's.
@@ -65,8 +71,11 @@ std::string table_header()
 
 std::string totals_line(const Totals& totals)
 {
+    const auto note = totals.claimed ? " (" + std::string{claimed_mark} +
+                                           ": as a compressed file's bytes claim; verify inflates them)"
+                                     : std::string{};
     return std::to_string(totals.files) + (totals.files == 1 ? " file, " : " files, ") + std::to_string(totals.stored) +
-           " bytes stored, " + std::to_string(totals.inflated) + " bytes inflated\n";
+           " bytes stored, " + std::to_string(totals.inflated) + " bytes inflated" + note + "\n";
 }
 
 }  // namespace
@@ -90,7 +99,7 @@ int run_list(const CommandLine& args)
         ended = std::holds_alternative<fernhollow::DatError::Io>(error.value);
     };
     const bool table = !args.ids && !args.json;
-    if (table) out << table_header();
+    bool headed = false;  // the table's header, written before its first line: none where nothing is listed
     const auto walk = archive->for_each_entry(
         [&](const fernhollow::DatEntry& entry) {
             if (ended || !selection->selects(kind, entry.id)) return;
@@ -102,6 +111,8 @@ int run_list(const CommandLine& args)
             ++totals.files;
             totals.stored += entry.size;
             totals.inflated += *inflated;
+            totals.claimed = totals.claimed || entry.compressed();
+            if (table && !std::exchange(headed, true)) out << table_header();
             out << listed(args, entry, fernhollow::type_name(fernhollow::type_of(kind, entry.id)), *inflated);
         },
         // A damaged node may have held selected files; a damaged entry is told when it is selected.
@@ -109,11 +120,11 @@ int run_list(const CommandLine& args)
             if (!fault.file_id || selection->selects(kind, *fault.file_id)) tell_fault(fault.error);
         });
     if (!walk) tell_fault(walk.error());
-    if (table) out << totals_line(totals);
+    if (table && (headed || (selection->everything() && !damaged))) out << totals_line(totals);
     const bool written = out.finish();
     if (damaged) return code(ExitStatus::Failed);
     if (totals.files == 0 && !selection->everything()) {
-        fernhollow::cli::tell(fernhollow::cli::error_line(holds_nothing_selected(args.archive)));
+        fernhollow::cli::tell(fernhollow::cli::error_line(holds_nothing_selected(args.archive, *selection, kind)));
         return code(ExitStatus::Failed);
     }
     return code(written ? ExitStatus::Done : ExitStatus::Failed);

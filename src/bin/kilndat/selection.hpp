@@ -32,11 +32,13 @@ struct Selection {
     friend bool operator==(const Selection&, const Selection&) = default;
 };
 
-// A text that is no id, range or type name: what it is, and the type name it may have meant.
+// A text that is no id, range or type name: what it is, the type name it may have meant, and a tip where
+// one helps (how ids are written, what differs from the type meant).
 struct SelectionError {
     std::string given;
     std::string reason;
     std::optional<std::string> suggestion;
+    std::optional<std::string> tip = {};  // NOLINT(readability-redundant-member-init): most errors give none
 
     friend bool operator==(const SelectionError&, const SelectionError&) = default;
 };
