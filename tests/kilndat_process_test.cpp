@@ -107,6 +107,25 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
     check_rejected(kilndat({"list", "a.dat", "0x123456789"}), "is no id");
     check_rejected(kilndat({"extract", "a.dat"}), "--to DIR");
     check_rejected(kilndat({"extract", "a.dat", "--to", "x", "--stdout"}), "--to");
+    // In kilndat's own words, with a tip where one helps.
+    const std::vector<std::pair<Argv, std::string_view>> refusals{
+        {{"help"}, "tip: kilndat --help shows the help"},
+        {{"-x"}, "unexpected argument \"-x\" found"},
+        {{"info", "-old.dat"}, "tip: to pass '-old.dat' as a value, use '-- -old.dat'"},
+        {{"info"}, "info needs ARCHIVE, the archives to describe"},
+        {{"list", "a.dat", "--jsn"}, "tip: a similar option exists: --json"},
+        {{"verify", "--jobs", "abc", "a.dat"},
+         "invalid value \"abc\" for '--jobs <N>': a number of threads from 1 to 1024"},
+        {{"extract", "a.dat", "--to", "x", "--to", "y"}, "--to is given 2 times, and takes one DIR"},
+        {{"extract", "a.dat", "--to"}, "--to needs a value: --to <DIR>"},
+        {{"compare", "a.dat", "a.dat", "c.dat"}, "compare takes OLD and NEW, and \"c.dat\" is one argument more"},
+        {{"list", "a.dat", "b.dat"}, "it looks like an archive, and one archive is read here"},
+        {{"list", "a.dat", "100663553"}, "tip: ids are written in hexadecimal after 0x: 100663553 is 0x06000101"},
+    };
+    for (const auto& [args, said] : refusals) {
+        CAPTURE(args.front());
+        check_rejected(kilndat(args), said);
+    }
 }
 
 TEST_CASE("kilndat info: each archive's kind, sizes, iteration against the last retail one, and files by type")

@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -176,6 +178,13 @@ Shown refused(const std::string& why)
     return {Shown::Kind::Rejected, StyledText{}.append(fernhollow::escape_text(why))};
 }
 
+// A refusal about a text the command line gave, quoted and marked.
+Shown refused_about(const std::string& before, const std::string& given, const std::string& after)
+{
+    return {Shown::Kind::Rejected,
+            StyledText{}.append(before).append(TextStyle::Offending, fernhollow::quoted_text(given)).append(after)};
+}
+
 // "info, list, verify, compare or extract": the table's names, as a sentence lists them.
 std::string command_names()
 {
@@ -203,6 +212,87 @@ Shown no_command(const std::vector<std::string>& arguments)
         said.append("\n\n  tip: a similar command exists: ").append(TextStyle::Suggestion, *meant);
     }
     return {Shown::Kind::Rejected, said};
+}
+
+// An option's names, one by one: "-f,--force" is "-f" and "--force".
+std::vector<std::string> option_names(std::string_view names)
+{
+    std::vector<std::string> split;
+    for (std::size_t at = 0; at <= names.size();) {
+        const auto comma = std::min(names.find(',', at), names.size());
+        split.emplace_back(names.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return split;
+}
+
+bool takes_value(const Argument& argument)
+{
+    return !std::holds_alternative<bool CommandLine::*>(argument.field);
+}
+
+// `unexpected argument "--jsn" found`, with the option it may have meant, or how to pass it as a value.
+Shown unexpected(const std::string& word, const std::vector<std::string>& known, bool takes_values = true)
+{
+    auto said = StyledText{}
+                    .append("unexpected argument ")
+                    .append(TextStyle::Offending, fernhollow::quoted_text(word))
+                    .append(" found");
+    const std::vector<std::string_view> candidates(known.begin(), known.end());
+    const auto name = word.substr(0, word.find('='));
+    // "-5", "-old.dat": a value that begins with a dash, not an option mistyped.
+    const auto bare = std::string_view{name}.substr(
+        name.find_first_not_of('-') == std::string::npos ? name.size() : name.find_first_not_of('-'));
+    const bool value_like = bare.empty() || (bare.front() >= '0' && bare.front() <= '9') ||
+                            bare.find_first_of("./\\") != std::string_view::npos || bare.size() == 1;
+    if (const auto meant = value_like ? std::nullopt : fernhollow::cli::closest_match(name, candidates)) {
+        said.append("\n\n  tip: a similar option exists: ").append(TextStyle::Suggestion, *meant);
+    } else if (takes_values) {
+        const auto value = fernhollow::escape_text(word);
+        said.append("\n\n  tip: to pass '" + value + "' as a value, use '-- " + value + "'");
+    }
+    return {Shown::Kind::Rejected, said};
+}
+
+// What kilndat says of a command line before CLI11 reads it, where it says it better: no command, help
+// asked as a command, an option the program or the chosen subcommand does not know.
+std::optional<Shown> read_first(const std::vector<std::string>& arguments)
+{
+    const std::vector<std::string> top_options{"-h", "--help", "-V", "--version"};
+    if (arguments.empty()) return no_command(arguments);
+    const auto& first = arguments.front();
+    if (first == "help") {
+        return Shown{Shown::Kind::Rejected,
+                     StyledText{}
+                         .append(TextStyle::Offending, "\"help\"")
+                         .append(" is no command of kilndat: " + command_names())
+                         .append("\n\n  tip: kilndat --help shows the help, and kilndat COMMAND --help a command's")};
+    }
+    if (first.starts_with('-')) {
+        if (std::ranges::find(top_options, first) != top_options.end()) return std::nullopt;
+        return unexpected(first, top_options, false);
+    }
+    const auto chosen = std::ranges::find(subcommands(), first, &Subcommand::name);
+    if (chosen == subcommands().end()) return no_command(arguments);
+    std::vector<std::string> known{"-h", "--help"};
+    std::vector<std::string> valued;
+    for (const auto& argument : chosen->arguments) {
+        if (!argument.names.starts_with('-')) continue;
+        for (auto& name : option_names(argument.names)) {
+            if (takes_value(argument)) valued.push_back(name);
+            known.push_back(std::move(name));
+        }
+    }
+    bool value_next = false;
+    for (const auto& word : std::span{arguments}.subspan(1)) {
+        if (std::exchange(value_next, false)) continue;
+        if (word == "--") break;
+        if (!word.starts_with('-') || word == "-") continue;
+        const auto name = word.substr(0, word.find('='));
+        if (std::ranges::find(known, name) == known.end()) return unexpected(word, known);
+        value_next = name == word && std::ranges::find(valued, name) != valued.end();
+    }
+    return std::nullopt;
 }
 
 fernhollow::cli::ArgumentOutline argument_outline(const Command& definition, const CLI::App& command,
@@ -279,8 +369,120 @@ fernhollow::cli::CommandOutline outline_command()
     return outline;
 }
 
+// The words of the command line given for an option of the chosen subcommand: each value given to it.
+std::vector<std::string> values_given(const std::vector<std::string>& arguments, const Argument& argument)
+{
+    std::vector<std::string> values;
+    const auto names = option_names(argument.names);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const auto& word = arguments[i];
+        if (word == "--") break;
+        const auto name = word.substr(0, word.find('='));
+        if (std::ranges::find(names, name) == names.end()) continue;
+        if (name != word) {
+            values.push_back(word.substr(name.size() + 1));
+        } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with('-')) {
+            values.push_back(arguments[++i]);
+        } else {
+            values.emplace_back();  // given with no value
+        }
+    }
+    return values;
+}
+
+// A number of threads as --jobs takes it: 1 to 1024, in decimal digits.
+std::optional<unsigned> threads_from(std::string_view text)
+{
+    unsigned value = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (fault != std::errc{} || end != text.data() + text.size() || value < 1 || value > 1024) return std::nullopt;
+    return value;
+}
+
+// The words of the command line after the subcommand's name that are neither options nor their values.
+std::vector<std::string> positionals_given(const std::vector<std::string>& arguments, const Subcommand& chosen)
+{
+    std::vector<std::string> valued;
+    for (const auto& argument : chosen.arguments) {
+        if (!argument.names.starts_with('-') || !takes_value(argument)) continue;
+        for (auto& name : option_names(argument.names)) valued.push_back(std::move(name));
+    }
+    std::vector<std::string> given;
+    bool ended = false;
+    bool value_next = false;
+    for (const auto& word : std::span{arguments}.subspan(1)) {
+        if (std::exchange(value_next, false)) continue;
+        if (!ended && word == "--") {
+            ended = true;
+        } else if (!ended && word.starts_with('-') && word != "-") {
+            value_next = std::ranges::find(valued, word) != valued.end();
+        } else {
+            given.push_back(word);
+        }
+    }
+    return given;
+}
+
+// CLI11's refusal of a command line said as kilndat says the rest: the argument it is about, in its own
+// words, with what would be taken.
+Shown explained(const CLI::ParseError& error, const Command& command, const std::vector<std::string>& arguments)
+{
+    const auto named = command.app.get_subcommands([](const CLI::App* sub) { return sub->count() > 0; });
+    if (named.empty()) return no_command(arguments);
+    const auto& chosen = *std::ranges::find(subcommands(), named.front()->get_name(), &Subcommand::name);
+    const auto name = std::string{chosen.name};
+    for (const auto& argument : chosen.arguments) {
+        const auto shown_name = std::string{option_names(argument.names).back()};
+        const auto* option = named.front()->get_option_no_throw(shown_name);
+        if (option == nullptr) continue;
+        const auto values = values_given(arguments, argument);
+        if (argument.required && option->count() == 0) {
+            auto help = std::string{argument.help};
+            if (!help.empty() && help.front() >= 'A' && help.front() <= 'Z')
+                help.front() = static_cast<char>(help.front() - 'A' + 'a');
+            return refused(name + " needs " + shown_name + ", " + help);
+        }
+        if (!argument.names.starts_with('-') || !takes_value(argument)) continue;
+        const auto with_value = shown_name + " <" + std::string{argument.value_name} + ">";
+        if (std::ranges::find(values, std::string{}) != values.end()) {
+            return refused(shown_name + " needs a value: " + with_value);
+        }
+        if (values.size() > 1) {
+            return refused(shown_name + " is given " + std::to_string(values.size()) + " times, and takes one " +
+                           std::string{argument.value_name});
+        }
+        if (argument.values == Argument::Values::Threads && !values.empty() && !threads_from(values.front())) {
+            return refused_about("invalid value ", values.front(),
+                                 " for '" + with_value + "': a number of threads from 1 to 1024");
+        }
+    }
+    for (const auto& argument : chosen.arguments) {
+        if (argument.excludes.empty()) continue;
+        const auto* option = named.front()->get_option_no_throw(std::string{argument.names});
+        const auto* other = named.front()->get_option_no_throw(std::string{argument.excludes});
+        if (option != nullptr && other != nullptr && option->count() > 0 && other->count() > 0) {
+            return refused(option_names(argument.names).back() + " and " + std::string{argument.excludes} +
+                           " are not given together: " + name + " takes one or the other");
+        }
+    }
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        std::vector<std::string> takes;
+        for (const auto& argument : chosen.arguments) {
+            if (!argument.names.starts_with('-')) takes.emplace_back(argument.names);
+        }
+        const auto given = positionals_given(arguments, chosen);
+        if (given.size() > takes.size()) {
+            std::string which;
+            for (const auto& name_taken : takes) which += (which.empty() ? "" : " and ") + name_taken;
+            return refused_about(name + " takes " + which + ", and ", given.at(takes.size()), " is one argument more");
+        }
+    }
+    return refused(error.what());
+}
+
 std::expected<Chosen, Shown> parse_command_line(const std::vector<std::string>& arguments)
 {
+    if (auto said = read_first(arguments)) return std::unexpected(std::move(*said));
     Command command;
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());  // CLI11 takes them last first
     try {
@@ -291,13 +493,8 @@ std::expected<Chosen, Shown> parse_command_line(const std::vector<std::string>& 
         return std::unexpected(Shown{Shown::Kind::Help, HelpFormatter::styled(*shown)});
     } catch (const CLI::CallForVersion&) {
         return std::unexpected(Shown{Shown::Kind::Version, StyledText{}.append(version_line() + "\n")});
-    } catch (const CLI::RequiredError& error) {
-        // Said in our words where CLI11's do not name what is missing.
-        const auto named = command.app.get_subcommands([](const CLI::App* sub) { return sub->count() > 0; });
-        if (named.empty()) return std::unexpected(no_command(arguments));
-        return std::unexpected(refused(error.what()));
     } catch (const CLI::ParseError& error) {
-        return std::unexpected(refused(error.what()));
+        return std::unexpected(explained(error, command, arguments));
     }
     const auto name = command.app.get_subcommands().front()->get_name();
     const auto& chosen = *std::ranges::find(subcommands(), name, &Subcommand::name);
