@@ -92,6 +92,7 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
         const auto sub = kilndat({command, "--help"});
         CHECK(sub.exit_status == done);
         CHECK(holds(sub.out, "Usage: kilndat " + std::string{command} + " [OPTIONS]"));
+        CHECK(holds(sub.out, "\nExit status:\n  0  "));
         CHECK(sub.err.empty());
     }
     const ScratchFolder scratch;
@@ -350,11 +351,20 @@ TEST_CASE("kilndat extract: files written whole and named by type and id, nothin
     CHECK(file_contents(texture) == written.file(0x06000001).contents);
 
     // A damaged file is named and passed over; the rest are extracted.
-    written.put_u32(written.file(fernhollow::tests::small_archive::long_file).blocks.at(1), 0);
-    scratch.file("damaged.dat", written.bytes);
+    auto damaged = written;
+    damaged.put_u32(damaged.file(fernhollow::tests::small_archive::long_file).blocks.at(1), 0);
+    damaged.put_u32(damaged.file(fernhollow::tests::small_archive::compressed_file).blocks.at(0) + 10, 0xDEADBEEF);
+    scratch.file("damaged.dat", damaged.bytes);
+    // A compressed file that does not inflate, said once of the file; nothing written, no folder made.
+    const auto stream = kilndat({"extract", "damaged.dat", "0x04000001", "--to", "none"});
+    CHECK(stream.exit_status == failed);
+    CHECK(stream.err == "error: file 0x04000001 of archive \"damaged.dat\" is damaged and not extracted: its stored "
+                        "bytes do not inflate to the length they claim\n");
+    CHECK_FALSE(fs::exists("none"));
     const auto partly = kilndat({"extract", "damaged.dat", "GfxObj", "Setup", "--to", "out"});
     CHECK(partly.exit_status == failed);
-    CHECK(holds(partly.err, "file 0x02000001 of archive \"damaged.dat\" cannot be extracted: the archive is damaged"));
+    CHECK(holds(partly.err, "file 0x02000001 of archive \"damaged.dat\" is damaged and not extracted: its chain ends "
+                            "at the block at"));
     CHECK(file_contents(fs::path{"out"} / "GfxObj" / "0x01000004.bin") == written.file(0x01000004).contents);
     CHECK_FALSE(fs::exists(fs::path{"out"} / "Setup" / "0x02000001.bin"));
 
@@ -429,8 +439,7 @@ TEST_CASE("kilndat: files sharing blocks are named once a pair and never extract
     CHECK(extracted.exit_status == failed);
     for (const auto* id : {"0x01000004", "0x02000001"}) {
         CHECK(holds(extracted.err, "file " + std::string{id} +
-                                       " of archive \"crossed.dat\" cannot be extracted: the archive is "
-                                       "damaged: the block at"));
+                                       " of archive \"crossed.dat\" is damaged and not extracted: the block at"));
     }
     CHECK_FALSE(fs::exists(fs::path{"out"} / "GfxObj" / "0x01000004.bin"));
     CHECK_FALSE(fs::exists(fs::path{"out"} / "Setup" / "0x02000001.bin"));

@@ -103,6 +103,7 @@ for option in '--to DIR' '--stdout' '-f, --force'; do
 done
 flowing_kilndat=$(tr -s ' \n' ' ' <<<"$kilndat")
 for phrase in 'Possible values: Unknown, Iteration, GfxObj,' 'LandblockInfo, EnvCell.' 'no block claimed twice' \
+    '2: They cannot be compared' \
     'never into a pipe or a file' 'kilndat extract client_portal.dat Texture --to textures'; do
     grep -qF -- "$phrase" <<<"$flowing_kilndat" || fail "kilndat: the page does not say [$phrase]"
 done

@@ -63,8 +63,12 @@ public:
         }
         append_group(help, "Arguments:", app.get_options([](const CLI::Option* o) { return o->get_positional(); }));
         append_group(help, "Options:", app.get_options([](const CLI::Option* o) { return o->nonpositional(); }));
-        if (top) append_epilogue(help);
         if (!app.get_footer().empty()) help.append("\n" + app.get_footer() + "\n");
+        if (top) {
+            append_epilogue(help);
+        } else {
+            append_statuses(help, std::ranges::find(subcommands(), app.get_name(), &Subcommand::name)->exit_statuses);
+        }
         return help;
     }
 
@@ -83,11 +87,20 @@ private:
 
     static void append_epilogue(StyledText& help)
     {
-        help.append("\n").append(TextStyle::Heading, "Exit status:").append("\n");
-        for (const auto& [status, meaning] : exit_statuses) {
-            help.append("  " + std::to_string(code(status)) + "  " + std::string{meaning} + "\n");
-        }
+        std::array<std::string_view, 3> meanings{};
+        for (const auto& [status, meaning] : exit_statuses)
+            meanings.at(static_cast<std::size_t>(code(status))) = meaning;
+        append_statuses(help, meanings);
         help.append("\n" + std::string{progress_rule} + "\n");
+    }
+
+    // What 0, 1 and 2 mean.
+    static void append_statuses(StyledText& help, const std::array<std::string_view, 3>& meanings)
+    {
+        help.append("\n").append(TextStyle::Heading, "Exit status:").append("\n");
+        for (std::size_t status = 0; status < meanings.size(); ++status) {
+            help.append("  " + std::to_string(status) + "  " + std::string{meanings.at(status)} + "\n");
+        }
     }
 
     static void append_group(StyledText& help, std::string_view heading, const std::vector<const CLI::Option*>& options)
@@ -339,6 +352,12 @@ fernhollow::cli::CommandOutline outline_command()
                 described.description.push_back({std::string{selection_rule}});
             }
         }
+        const auto& row = *std::ranges::find(subcommands(), sub->get_name(), &Subcommand::name);
+        fernhollow::cli::ParagraphOutline statuses{"It ends with exit status:"};
+        for (std::size_t status = 0; status < row.exit_statuses.size(); ++status) {
+            statuses.points.push_back(std::to_string(status) + ": " + std::string{row.exit_statuses.at(status)});
+        }
+        described.description.push_back(std::move(statuses));
         outline.subcommands.push_back(std::move(described));
     }
     outline.description.push_back(

@@ -40,6 +40,30 @@ StyledText file_of(const std::string& archive, std::uint32_t id)
     return StyledText{}.append("file " + fernhollow::hex_id(id) + " of ").append(archive_fault_subject(archive));
 }
 
+// What was said of "file 0x02000001" said of "it", for a sentence whose subject names the file already.
+std::string of_it(const std::string& what, std::uint32_t id)
+{
+    const auto name = "file " + fernhollow::hex_id(id);
+    if (what.starts_with(name + "'s ")) return "its " + what.substr(name.size() + 3);
+    if (what.starts_with(name + " ")) return "it " + what.substr(name.size() + 1);
+    return what;
+}
+
+// `file 0x02000001 of archive "a.dat" is damaged and not extracted: its chain ends ...`, or, where the
+// archive as a whole failed (cut short, memory), `... cannot be extracted: the archive cannot be read: ...`.
+StyledText not_extracted(const std::string& archive, std::uint32_t id, const fernhollow::DatError& error)
+{
+    auto subject = file_of(archive, id);
+    if (const auto* damage = std::get_if<fernhollow::DatError::Corruption>(&error.value)) {
+        return subject.append(" is damaged and not extracted: " + fernhollow::escape_text(of_it(damage->detail, id)));
+    }
+    if (std::holds_alternative<fernhollow::DatError::DecompressionFailed>(error.value)) {
+        return subject.append(" is damaged and not extracted: its stored bytes do not inflate to the length they "
+                              "claim");
+    }
+    return subject.append(" cannot be extracted: the archive " + fernhollow::predicate(error));
+}
+
 StyledText path_text(const fs::path& path)
 {
     return StyledText{}.append(TextStyle::Offending, fernhollow::quoted_text(fernhollow::path_to_utf8(path)));
@@ -94,10 +118,11 @@ std::optional<std::unordered_map<std::uint32_t, std::string>> damaged_files(cons
     return damaged;
 }
 
-// Where files are written: DIR and the type folders made in it, each opened once.
+// Where files are written: DIR and the type folders in it, each made and opened the first time a file is
+// written there, so that an extraction that writes nothing makes no folder.
 class Destination {
 public:
-    explicit Destination(Folder top) : top_(std::move(top)) {}
+    explicit Destination(fs::path top) : path_(std::move(top)) {}
 
     // The type's folder, made and opened the first time; nullptr once standard error has been told why
     // it cannot be, which ends the extraction.
@@ -105,9 +130,18 @@ public:
     {
         const auto found = types_.find(type);
         if (found != types_.end()) return &found->second;
-        auto folder = top_.folder(type);
+        if (!top_) {
+            auto top = Folder::open(path_);
+            if (!top) {
+                tell_error(
+                    path_text(path_).append(" cannot be made: " + fernhollow::escape_text(top.error().message())));
+                return nullptr;
+            }
+            top_.emplace(std::move(*top));
+        }
+        auto folder = top_->folder(type);
         if (!folder) {
-            const auto path = top_.path_of(type);
+            const auto path = top_->path_of(type);
             if (folder.error() == std::errc::too_many_symbolic_link_levels) {
                 tell_error(path_text(path).append(" is a symbolic link; nothing is written through a link below "
                                                   "the folder given to --to"));
@@ -121,7 +155,8 @@ public:
     }
 
 private:
-    Folder top_;
+    fs::path path_;
+    std::optional<Folder> top_;
     std::map<std::string_view, Folder> types_;
 };
 
@@ -138,8 +173,7 @@ Written write_one(const fernhollow::DatArchive& archive, const CommandLine& args
     const auto name = fernhollow::hex_id(entry.id) + ".bin";
     const auto contents = archive.read(entry);
     if (!contents) {
-        tell_error(file_of(args.archive, entry.id)
-                       .append(" cannot be extracted: the archive " + fernhollow::predicate(contents.error())));
+        tell_error(not_extracted(args.archive, entry.id, contents.error()));
         // The archive cut short, or memory refused: no file after this one would fare better.
         const bool ends = std::holds_alternative<fernhollow::DatError::Io>(contents.error().value);
         return ends ? Written::Stop : Written::No;
@@ -170,19 +204,11 @@ int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, co
     if (!entries) return code(ExitStatus::Failed);
     const auto crossed = damaged_files(archive, args.archive);
     if (!crossed) return code(ExitStatus::Failed);
-    auto top = Folder::open(fernhollow::path_from_utf8(args.to));
-    if (!top) {
-        tell_error(path_text(fernhollow::path_from_utf8(args.to))
-                       .append(" cannot be made: " + fernhollow::escape_text(top.error().message())));
-        return code(ExitStatus::Failed);
-    }
-    Destination destination{std::move(*top)};
+    Destination destination{fernhollow::path_from_utf8(args.to)};
     std::size_t written = 0;
     for (const auto& entry : *entries) {
         if (const auto fault = crossed->find(entry.id); fault != crossed->end()) {
-            tell_error(
-                file_of(args.archive, entry.id)
-                    .append(" cannot be extracted: the archive is damaged: " + fernhollow::escape_text(fault->second)));
+            tell_error(not_extracted(args.archive, entry.id, fernhollow::DatError::Corruption{fault->second}));
             damaged = true;
             continue;
         }
@@ -212,15 +238,12 @@ int to_output(const fernhollow::DatArchive& archive, const CommandLine& args, co
     const auto crossed = damaged_files(archive, args.archive);
     if (!crossed) return code(ExitStatus::Failed);
     if (const auto fault = crossed->find(entry.id); fault != crossed->end()) {
-        tell_error(
-            file_of(args.archive, entry.id)
-                .append(" cannot be extracted: the archive is damaged: " + fernhollow::escape_text(fault->second)));
+        tell_error(not_extracted(args.archive, entry.id, fernhollow::DatError::Corruption{fault->second}));
         return code(ExitStatus::Failed);
     }
     const auto contents = archive.read(entry);
     if (!contents) {
-        tell_error(file_of(args.archive, entry.id)
-                       .append(" cannot be extracted: the archive " + fernhollow::predicate(contents.error())));
+        tell_error(not_extracted(args.archive, entry.id, contents.error()));
         return code(ExitStatus::Failed);
     }
     const std::string_view bytes{reinterpret_cast<const char*>(contents->data()), contents->size()};

@@ -11,8 +11,9 @@ namespace {
 using Values = Argument::Values;
 
 constexpr std::string_view selection_help =
-    "Ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and type names (Texture, in any case); none: every "
-    "file";
+    "Ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and type names (Texture, in any case; man kilndat "
+    "lists them); none: every file";
+constexpr std::string_view command_line_refused = "The command line was refused.";
 
 constexpr std::array info_arguments{
     Argument{"ARCHIVE", "The archives to describe", &CommandLine::archives, {}, Values::Any, true},
@@ -68,6 +69,10 @@ const std::array<Subcommand, 5> table{{
      info_arguments,
      {},
      {},
+     {"Every archive was read whole.",
+      "An archive cannot be read or was cut short, or a part of its directory or its iteration record is damaged "
+      "(each named on standard error, the rest described).",
+      command_line_refused},
      nullptr,
      run_info},
     {"list",
@@ -75,13 +80,43 @@ const std::array<Subcommand, 5> table{{
      list_arguments,
      {},
      {},
+     {"The files were listed.",
+      "The archive cannot be read or was cut short, a part of its directory is damaged (named, the rest listed), or "
+      "it holds no file the selection names.",
+      "The command line or its selection was refused."},
      nullptr,
      run_list},
-    {"verify", "Every fault of each archive: its directory, every file, the free list, every block", verify_arguments,
-     "It checks in each archive:", verify_checks, nullptr, run_verify},
-    {"compare", "The files that two archives do not hold alike", compare_arguments, {}, {}, nullptr, run_compare},
-    {"extract", "The selected files' contents, inflated, as files of their own", extract_arguments,
-     "It writes:", extract_rules, extract_refusal, run_extract},
+    {"verify",
+     "Every fault of each archive: its directory, every file, the free list, every block",
+     verify_arguments,
+     "It checks in each archive:",
+     verify_checks,
+     {"Every archive is sound (warnings allowed).", "An archive cannot be read, was cut short, or is damaged.",
+      command_line_refused},
+     nullptr,
+     run_verify},
+    {"compare",
+     "The files that two archives do not hold alike",
+     compare_arguments,
+     {},
+     {},
+     {"The two hold the same files with the same contents.",
+      "They differ: a line for each file they do not hold alike.",
+      "They cannot be compared (an archive, or a file of either, cannot be read, or they are of different kinds), "
+      "or the command line was refused."},
+     nullptr,
+     run_compare},
+    {"extract",
+     "The selected files' contents, inflated, as files of their own",
+     extract_arguments,
+     "It writes:",
+     extract_rules,
+     {"Every selected file was written.",
+      "A selected file could not be extracted (damaged, or sharing blocks with another record; the rest written), a "
+      "folder could not be made or written into, or the archive cannot be read.",
+      "The command line or its selection was refused."},
+     extract_refusal,
+     run_extract},
 }};
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "bin/kilndat/layer.hpp"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +53,7 @@ struct Subcommand {
     std::span<const Argument> arguments;
     std::string_view notes_heading;  // what its help ends with, before `notes`: "It checks in each archive:"
     std::span<const std::string_view> notes;
+    std::array<std::string_view, 3> exit_statuses;  // what 0, 1 and 2 mean when it ends with them
     // What the command line asks that the parser cannot refuse, said before anything is opened; nullopt
     // when it may run.
     std::optional<std::string> (*refusal)(const CommandLine& line);
