@@ -40,11 +40,13 @@ struct Argument {
     std::string_view names;
     std::string_view help;
     Field field;
-    std::string_view value_name = {};  // what an option's value is called: "DIR", "N"
+    // What an option's value is called: "DIR", "N". Initialised, as the members after it are, so that a row
+    // may leave them out.
+    std::string_view value_name = {};  // NOLINT(readability-redundant-member-init)
     // What its values are: anything; a folder; file ids, ranges and type names; a number of threads.
     enum class Values { Any, Folder, Selection, Threads } values = Values::Any;
     bool required = false;
-    std::string_view excludes = {};  // an option that may not be given with this one
+    std::string_view excludes = {};  // NOLINT(readability-redundant-member-init): an option not given with this one
 };
 
 struct Subcommand {
