@@ -442,59 +442,86 @@ std::vector<std::string> positionals_given(const std::vector<std::string>& argum
     return given;
 }
 
+// What is wrong with one argument of the chosen subcommand, if anything CLI11 refuses is: missing, an
+// option with no value or given twice, a number of threads out of range.
+std::optional<Shown> argument_fault(const CLI::App& sub, const Argument& argument,
+                                    const std::vector<std::string>& arguments)
+{
+    auto shown_name = option_names(argument.names).back();
+    const auto* option = sub.get_option_no_throw(shown_name);
+    if (option == nullptr) return std::nullopt;
+    if (argument.required && option->count() == 0) {
+        auto help = std::string{argument.help};
+        if (!help.empty() && help.front() >= 'A' && help.front() <= 'Z') {
+            help.front() = static_cast<char>(help.front() - 'A' + 'a');
+        }
+        return refused(sub.get_name() + " needs " + shown_name + ", " + help);
+    }
+    if (!argument.names.starts_with('-') || !takes_value(argument)) return std::nullopt;
+    const auto values = values_given(arguments, argument);
+    auto with_value = shown_name;
+    with_value.append(" <").append(argument.value_name).append(">");
+    if (std::ranges::find(values, std::string{}) != values.end()) {
+        return refused(shown_name.append(" needs a value: ").append(with_value));
+    }
+    if (values.size() > 1) {
+        return refused(shown_name.append(" is given ")
+                           .append(std::to_string(values.size()))
+                           .append(" times, and takes one ")
+                           .append(argument.value_name));
+    }
+    if (argument.values == Argument::Values::Threads && !values.empty() && !threads_from(values.front())) {
+        return refused_about("invalid value ", values.front(),
+                             " for '" + with_value + "': a number of threads from 1 to 1024");
+    }
+    return std::nullopt;
+}
+
+// Two options given that exclude each other.
+std::optional<Shown> excluded_pair(const CLI::App& sub, const Subcommand& chosen)
+{
+    for (const auto& argument : chosen.arguments) {
+        if (argument.excludes.empty()) continue;
+        const auto* option = sub.get_option_no_throw(std::string{argument.names});
+        const auto* other = sub.get_option_no_throw(std::string{argument.excludes});
+        if (option != nullptr && other != nullptr && option->count() > 0 && other->count() > 0) {
+            auto said = option_names(argument.names).back();
+            said.append(" and ").append(argument.excludes).append(" are not given together: ");
+            return refused(said.append(chosen.name).append(" takes one or the other"));
+        }
+    }
+    return std::nullopt;
+}
+
+// An argument more than the chosen subcommand takes.
+std::optional<Shown> extra_argument(const Subcommand& chosen, const std::vector<std::string>& arguments)
+{
+    std::string takes;
+    std::size_t count = 0;
+    for (const auto& argument : chosen.arguments) {
+        if (argument.names.starts_with('-')) continue;
+        takes.append(count++ == 0 ? "" : " and ").append(argument.names);
+    }
+    const auto given = positionals_given(arguments, chosen);
+    if (given.size() <= count) return std::nullopt;
+    return refused_about(std::string{chosen.name} + " takes " + takes + ", and ", given.at(count),
+                         " is one argument more");
+}
+
 // CLI11's refusal of a command line said as kilndat says the rest: the argument it is about, in its own
 // words, with what would be taken.
 Shown explained(const CLI::ParseError& error, const Command& command, const std::vector<std::string>& arguments)
 {
     const auto named = command.app.get_subcommands([](const CLI::App* sub) { return sub->count() > 0; });
     if (named.empty()) return no_command(arguments);
-    const auto& chosen = *std::ranges::find(subcommands(), named.front()->get_name(), &Subcommand::name);
-    const auto name = std::string{chosen.name};
+    const auto& sub = *named.front();
+    const auto& chosen = *std::ranges::find(subcommands(), sub.get_name(), &Subcommand::name);
     for (const auto& argument : chosen.arguments) {
-        const auto shown_name = std::string{option_names(argument.names).back()};
-        const auto* option = named.front()->get_option_no_throw(shown_name);
-        if (option == nullptr) continue;
-        const auto values = values_given(arguments, argument);
-        if (argument.required && option->count() == 0) {
-            auto help = std::string{argument.help};
-            if (!help.empty() && help.front() >= 'A' && help.front() <= 'Z')
-                help.front() = static_cast<char>(help.front() - 'A' + 'a');
-            return refused(name + " needs " + shown_name + ", " + help);
-        }
-        if (!argument.names.starts_with('-') || !takes_value(argument)) continue;
-        const auto with_value = shown_name + " <" + std::string{argument.value_name} + ">";
-        if (std::ranges::find(values, std::string{}) != values.end()) {
-            return refused(shown_name + " needs a value: " + with_value);
-        }
-        if (values.size() > 1) {
-            return refused(shown_name + " is given " + std::to_string(values.size()) + " times, and takes one " +
-                           std::string{argument.value_name});
-        }
-        if (argument.values == Argument::Values::Threads && !values.empty() && !threads_from(values.front())) {
-            return refused_about("invalid value ", values.front(),
-                                 " for '" + with_value + "': a number of threads from 1 to 1024");
-        }
+        if (auto fault = argument_fault(sub, argument, arguments)) return std::move(*fault);
     }
-    for (const auto& argument : chosen.arguments) {
-        if (argument.excludes.empty()) continue;
-        const auto* option = named.front()->get_option_no_throw(std::string{argument.names});
-        const auto* other = named.front()->get_option_no_throw(std::string{argument.excludes});
-        if (option != nullptr && other != nullptr && option->count() > 0 && other->count() > 0) {
-            return refused(option_names(argument.names).back() + " and " + std::string{argument.excludes} +
-                           " are not given together: " + name + " takes one or the other");
-        }
-    }
+    if (auto pair = excluded_pair(sub, chosen)) return std::move(*pair);
     if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
-        std::vector<std::string> takes;
-        for (const auto& argument : chosen.arguments) {
-            if (!argument.names.starts_with('-')) takes.emplace_back(argument.names);
-        }
-        const auto given = positionals_given(arguments, chosen);
-        if (given.size() > takes.size()) {
-            std::string which;
-            for (const auto& name_taken : takes) which += (which.empty() ? "" : " and ") + name_taken;
-            return refused_about(name + " takes " + which + ", and ", given.at(takes.size()), " is one argument more");
-        }
+        if (auto extra = extra_argument(chosen, arguments)) return std::move(*extra);
     }
     return refused(error.what());
 }
