@@ -30,7 +30,7 @@ public:
         if (!same_char || fernhollow::find_invalid_utf8(text) != reference_find_invalid(text)) found_ = text;
     }
 
-    // Shown escaped, with what the definition says of it.
+    // ShownInstead escaped, with what the definition says of it.
     std::string report() const
     {
         if (!found_) return "none";

@@ -246,7 +246,8 @@ TEST_CASE(
     CAPTURE(bad.out);
     CHECK(bad.exit_status == failed);
     CHECK(holds(bad.out, "damaged.dat: damaged: file 0x02000001's chain leads from the block at"));
-    CHECK(holds(bad.out, "damaged.dat: damaged: file 0x04000001 cannot be inflated to the length it claims\n"));
+    CHECK(holds(bad.out, "damaged.dat: damaged: the archive holds file 0x04000001, which cannot be inflated to the "
+                         "length it claims\n"));
     CHECK(holds(bad.out, "damaged.dat: warning: "));
     CHECK(holds(bad.out, "damaged.dat: " + std::to_string(sound.files.size()) +
                              " files read, 2 damaged; 2 faults, 1 warning\n"));

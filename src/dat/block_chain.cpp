@@ -108,7 +108,7 @@ struct BlockChains::NodeChain {
 };
 
 // The chain's next block taken into `node`, and the block after it asked of memory; read()'s checks, in
-// its order, written out again: through one step shared with read(), the walk took about a third longer.
+// its order, written out again: a step shared with read() made the walk slower.
 std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint32_t first, std::span<std::byte> node,
                                                      std::size_t index, const NodeBlock& on_block) const
 {

@@ -41,15 +41,9 @@ public:
 
     std::uint32_t block_size() const { return block_size_; }
     std::size_t payload() const { return payload_; }
-    // The first block's offset, and the end of the archive's last whole block.
+    // The first block's offset.
     std::uint32_t first_block() const { return first_block_; }
-    std::uint64_t end() const { return first_block_ + (block_count() * block_size_); }
     std::uint64_t block_count() const { return block_count_; }
-    // Asks memory for the block at `offset`, where one begins, ahead of reading it.
-    void prefetch_block(std::uint32_t offset) const
-    {
-        if (starts_block(offset)) prefetch(offset);
-    }
     // Asks memory for the link at the start of the block at `offset`, where one begins.
     void prefetch_link(std::uint32_t offset) const
     {

@@ -43,8 +43,8 @@ auto without_throwing(Member&& member) -> decltype(member())
 // The result, or the error of the file cut short while it was read, once it has been. The file's length
 // is asked of the system after a walk of the whole directory, and after a lookup or a read that failed
 // (a read inside the last page past a new end finds zeros without a signal); a lookup or a read that
-// succeeded asks only whether a read raised the signal: a system call each would cost a lookup half its
-// time. Such a read's zeros are then what any rewrite of an open file gives: wrong bytes, never a read
+// succeeded asks only whether a read raised the signal: a system call each would cost a lookup more than
+// its own work. Such a read's zeros are then what any rewrite of an open file gives: wrong bytes, never a read
 // outside the file.
 template <typename Value>
 std::expected<Value, DatError> whole(const DatArchiveInternals::Storage& archive, std::expected<Value, DatError> result,

@@ -181,7 +181,7 @@ private:
     std::atomic<std::size_t> next_{0};
 };
 
-// A step of the merge, waiting for its turn to be told: files being read, or the fault that ends the
+// A step of the merge, waiting for its turn to be handed on: files being read, or the fault that ends the
 // comparison.
 struct Pending {
     std::optional<FileCheck> check;
@@ -190,7 +190,7 @@ struct Pending {
 
 // The two directories side by side: each step takes the lower id of the two, or both when they are equal.
 // The contents of several files in both are compared side by side, a block of each in turn, so that
-// memory is asked for several chains' blocks at once; what is found is told in id order all the same.
+// memory is asked for several chains' blocks at once; what is found is handed on in id order all the same.
 class Merge {
 public:
     Merge(const Storage& first, const Storage& second, const std::function<void(const DatDifference&)>& visit)
@@ -209,7 +209,7 @@ public:
             while (more && batch.size() < batch_size) more = take_next(batch);
             read_files(batch);
             for (const auto& pending : batch) {
-                if (auto told = tell(pending); !told) return std::unexpected(told.error());
+                if (auto handed = hand_on(pending); !handed) return std::unexpected(handed.error());
             }
         }
         comparison_.first_files = first_.files();
@@ -218,7 +218,7 @@ public:
     }
 
 private:
-    // The merge's steps taken at a time, compared, and then told in order: the comparison's memory.
+    // The merge's steps taken at a time, compared, and then handed on in order: the comparison's memory.
     static constexpr std::size_t batch_size = 2048;
 
     // The batch's files read, on every core when there are enough of them.
@@ -260,7 +260,8 @@ private:
         return false;
     }
 
-    std::expected<void, DatCompareError> tell(const Pending& pending)
+    // A step of the merge handed on in its turn: its difference to the caller, or its fault as the end.
+    std::expected<void, DatCompareError> hand_on(const Pending& pending)
     {
         if (pending.fault) return std::unexpected(*pending.fault);
         if (!pending.check) return {};

@@ -52,7 +52,7 @@ std::unexpected<DatError> misplaced(const DirectoryNode& node, const DatEntry& e
                       "holds file " + hex_id(id) + ", outside the ids its parent leads to (" + range_text(range) + ")");
 }
 
-// A node's record read from its chain; `on_block`, when given, told each of its blocks.
+// A node's record read from its chain; each of its blocks handed to `on_block`, when given.
 std::expected<void, DatError> read_node(const BlockChains& chains, std::uint32_t offset,
                                         std::span<std::byte, layout::node_size> bytes,
                                         DirectoryVisitor* on_block = nullptr)

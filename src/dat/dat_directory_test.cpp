@@ -50,9 +50,8 @@ PassedOver walked_past_faults(const DatArchive& archive)
 // What verification says of a fault of the directory: the reader's words for it.
 std::string verification_words(const DatError& error)
 {
-    if (const auto* twice = std::get_if<DatError::DuplicateId>(&error.value)) {
-        return "the directory holds file " + fernhollow::hex_id(twice->file_id) + " twice";
-    }
+    if (std::holds_alternative<DatError::DuplicateId>(error.value))
+        return "the archive " + fernhollow::predicate(error);
     return std::get<DatError::Corruption>(error.value).detail;
 }
 

@@ -33,17 +33,12 @@ namespace {
 
 using Storage = DatArchiveInternals::Storage;
 
-// A DatError that a file's read or the directory's walk gave, as a fault's words.
-std::string fault_text(const DatError& error, std::uint32_t id)
+// A DatError that a file's read or the directory's walk gave, as a fault's words: the reader's own
+// sentence (errors.hpp), of "the archive"; damage by what it says is damaged, the line saying "damaged".
+std::string fault_text(const DatError& error)
 {
     if (const auto* damage = std::get_if<DatError::Corruption>(&error.value)) return damage->detail;
-    if (std::holds_alternative<DatError::DecompressionFailed>(error.value)) {
-        return "file " + hex_id(id) + " cannot be inflated to the length it claims";
-    }
-    if (const auto* duplicate = std::get_if<DatError::DuplicateId>(&error.value)) {
-        return "the directory holds file " + hex_id(duplicate->file_id) + " twice";
-    }
-    return "file " + hex_id(id) + " " + predicate(error);
+    return "the archive " + predicate(error);
 }
 
 // Two records that claim the same blocks, as one fault naming both; the files among them named, the lower
@@ -64,7 +59,7 @@ DatFault shared_fault(const SharedBlocks& shared)
     return {DatFaultKind::Damage, file, shared.block, what, other};
 }
 
-// The files a thread has done and not yet told. They are told a batch at a time: threads that each
+// The files a thread has done and not yet published. They are published a batch at a time: threads that each
 // counted every file in the shared counts would pass their cache line from core to core at every file.
 struct Tally {
     std::uint64_t files = 0;
@@ -151,7 +146,7 @@ private:
     bool directory_fault(const DatDirectoryFault& fault, Tally& tally)
     {
         if (archive_.file.cut_short()) return false;
-        damage(fault.file_id, fault.offset, fault_text(fault.error, fault.file_id.value_or(0)));
+        damage(fault.file_id, fault.offset, fault_text(fault.error));
         // An entry whose file cannot lie where it says is a file the directory gave, and read as far as
         // it can be: not at all.
         if (fault.file_id && !std::holds_alternative<DatError::DuplicateId>(fault.error.value)) ++tally.files;
@@ -196,7 +191,7 @@ private:
         TopVisitor top{*this};
         check_walk(DirectoryWalk{chains_, top, walk_options(Subtree::most_above)}.run(
             Subtree::root(archive_.header.directory_root)));
-        tell(top.tally);
+        publish(top.tally);
         std::atomic<std::size_t> taken{0};
         const std::function<void()> work = [&] { walk_and_read(top.entries, top.subtrees, taken, false); };
         ThreadGroup group;
@@ -217,7 +212,8 @@ private:
         return {.faults = WalkOptions::Faults::PassOver, .node_blocks = true, .hand_over_at = hand_over_at};
     }
 
-    void tell(Tally& tally)
+    // A thread's tally added to the counts that progress reports read, and started again.
+    void publish(Tally& tally)
     {
         files_done_ += std::exchange(tally.files, 0);
         bytes_done_ += std::exchange(tally.bytes, 0);
@@ -260,7 +256,7 @@ private:
     };
 
     // The top's files or a subtree at a time, as many as this thread comes to first. The calling thread
-    // (`reports`) tells the progress now and then.
+    // (`reports`) reports the progress now and then.
     void walk_and_read(std::span<const DatEntry> top, std::span<const Subtree> subtrees,
                        std::atomic<std::size_t>& taken, bool reports)
     {
@@ -297,7 +293,7 @@ private:
     };
 
     // The files of a batch read side by side: links lead anywhere in the archive, and a thread that followed
-    // one chain at a time would wait on memory at every block. What is done is told at the end.
+    // one chain at a time would wait on memory at every block. What is done is published at the end.
     void read_batch(std::span<const DatEntry> batch, Tally& tally)
     {
         constexpr std::size_t side_by_side = 8;
@@ -324,7 +320,7 @@ private:
                 if (more) more = start_next();  // stepped later in this pass, like the file moved into this slot
             }
         }
-        tell(tally);
+        publish(tally);
     }
 
     // A batch's entries one at a time, the first block of one further on asked of memory as each is taken:
@@ -391,7 +387,7 @@ private:
             if (auto inflated = inflate_file(entry, stored, archive_.limits); !inflated)
                 read = std::unexpected(inflated.error());
         }
-        if (!read) damage(entry.id, entry.offset, fault_text(read.error(), entry.id));
+        if (!read) damage(entry.id, entry.offset, fault_text(read.error()));
         count(entry, tally);
     }
 
@@ -405,7 +401,7 @@ private:
         const auto record = read_file(archive_, entry);
         if (!record) return;
         if (auto decoded = decode_iteration(*record); !decoded)
-            damage(entry.id, entry.offset, fault_text(decoded.error(), entry.id));
+            damage(entry.id, entry.offset, fault_text(decoded.error()));
     }
 
     void check_lost_blocks()
@@ -417,7 +413,7 @@ private:
                            " bytes) that no record claims, the first at " + hex(first));
     }
 
-    // Every record's claims told again, on one thread and in one order, for the blocks claimed twice: each
+    // Every record's claims made again, on one thread and in one order, for the blocks claimed twice: each
     // pair of records that claim the same blocks named once.
     class ClaimsAgain final : public DirectoryVisitor {
     public:

@@ -128,7 +128,8 @@ TEST_CASE("verify: several faults at once are each reported with the file they a
         CHECK(damaged == std::vector<std::uint32_t>{long_file, compressed_file, 0x31000001, 0x40000001});
         const auto said = listing(verification);
         CHECK(said.find("file 0x02000001's chain leads from the block at") != std::string::npos);
-        CHECK(said.find("file 0x04000001 cannot be inflated to the length it claims") != std::string::npos);
+        CHECK(said.find("the archive holds file 0x04000001, which cannot be inflated to the length it claims") !=
+              std::string::npos);
         CHECK(said.find("file 0x40000001 starts at") != std::string::npos);
         CHECK(said.find("file 0x31000001 claims 4294967280 bytes") != std::string::npos);
         // The blocks the broken chain no longer reaches are space lost: a warning.

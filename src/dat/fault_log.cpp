@@ -9,7 +9,7 @@
 namespace fernhollow {
 namespace {
 
-bool told_before(const DatFault& a, const DatFault& b)
+bool comes_before(const DatFault& a, const DatFault& b)
 {
     return std::tuple{a.file_id.has_value(), a.file_id.value_or(0), a.offset, std::string_view{a.what}} <
            std::tuple{b.file_id.has_value(), b.file_id.value_or(0), b.offset, std::string_view{b.what}};
@@ -26,7 +26,7 @@ void FaultLog::add(DatFault fault)
 DatVerification FaultLog::take()
 {
     const std::scoped_lock lock{mutex_};
-    std::ranges::sort(faults_, told_before);
+    std::ranges::sort(faults_, comes_before);
     DatVerification result;
     std::unordered_set<std::uint32_t> damaged;  // by a fault of damage, kept or not
     std::unordered_set<std::uint32_t> named;    // by a fault kept

@@ -1,4 +1,4 @@
-// The faults a verification finds, from any thread, and the order they are told in.
+// The faults a verification finds, from any thread, and the order they come in.
 #pragma once
 
 #include "dat/layer.hpp"
@@ -17,7 +17,7 @@ public:
 
     void add(DatFault fault);
 
-    // The faults in the order they are told: the archive's own first, then the files' in id order, each
+    // The faults in their order: the archive's own first, then the files' in id order, each
     // file's by where they are. The first `kept` of them are kept, and after those every fault that names
     // a file no kept fault names yet, so that the cap shortens what is said of a file but hides none; the
     // rest are counted. The counts of each kind, and of the files damaged, are of every fault.

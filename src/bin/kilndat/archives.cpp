@@ -16,26 +16,26 @@ namespace kilndat {
 using fernhollow::cli::StyledText;
 using fernhollow::cli::TextStyle;
 
-std::string archive_name(const std::string& path)
+std::string quoted_archive_name(const std::string& path)
 {
     return fernhollow::quoted_text(path);
 }
 
-StyledText archive_fault_subject(const std::string& path)
+StyledText archive_subject(const std::string& path)
 {
-    return StyledText{}.append("archive ").append(TextStyle::Offending, archive_name(path));
+    return StyledText{}.append("archive ").append(TextStyle::Offending, quoted_archive_name(path));
 }
 
-StyledText archive_fault(const std::string& path, const fernhollow::DatError& error)
+StyledText sentence_about_archive(const std::string& path, const fernhollow::DatError& error)
 {
-    return archive_fault_subject(path).append(" " + fernhollow::predicate(error));
+    return archive_subject(path).append(" " + fernhollow::predicate(error));
 }
 
 std::optional<fernhollow::DatArchive> open_archive(const std::string& path)
 {
     auto archive = fernhollow::DatArchive::open(fernhollow::path_from_utf8(path));
     if (archive) return std::move(*archive);
-    fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, archive.error())));
+    fernhollow::cli::tell(fernhollow::cli::error_line(sentence_about_archive(path, archive.error())));
     return std::nullopt;
 }
 
@@ -72,7 +72,7 @@ std::expected<SelectedArchive, int> open_selected(const std::string& path, const
 
 StyledText holds_nothing_selected(const std::string& path, const Selection& selection, fernhollow::DatKind kind)
 {
-    auto said = archive_fault_subject(path).append(" holds no file the selection names");
+    auto said = archive_subject(path).append(" holds no file the selection names");
     const auto other = std::ranges::find_if(
         selection.types, [kind](fernhollow::DatFileType type) { return !fernhollow::kind_holds(kind, type); });
     if (other == selection.types.end()) return said;

@@ -16,10 +16,10 @@
 namespace kilndat {
 
 // `archive "a.dat"`, the name marked as the offending part: the subject of a sentence about the archive.
-fernhollow::cli::StyledText archive_fault_subject(const std::string& path);
+fernhollow::cli::StyledText archive_subject(const std::string& path);
 
 // `archive "a.dat" is truncated: ...`, the name marked as the offending part.
-fernhollow::cli::StyledText archive_fault(const std::string& path, const fernhollow::DatError& error);
+fernhollow::cli::StyledText sentence_about_archive(const std::string& path, const fernhollow::DatError& error);
 
 // The archive, or nullopt once standard error has been told why it cannot be opened.
 std::optional<fernhollow::DatArchive> open_archive(const std::string& path);
@@ -43,6 +43,6 @@ fernhollow::cli::StyledText holds_nothing_selected(const std::string& path, cons
                                                    fernhollow::DatKind kind);
 
 // "archive "a.dat"": how the programs name an archive, escaped.
-std::string archive_name(const std::string& path);
+std::string quoted_archive_name(const std::string& path);
 
 }  // namespace kilndat

@@ -186,15 +186,15 @@ struct Command {
     std::map<const CLI::Option*, const Argument*> declared;
 };
 
-Shown refused(const std::string& why)
+ShownInstead refused(const std::string& why)
 {
-    return {Shown::Kind::Rejected, StyledText{}.append(fernhollow::escape_text(why))};
+    return {ShownInstead::Kind::Rejected, StyledText{}.append(fernhollow::escape_text(why))};
 }
 
 // A refusal about a text the command line gave, quoted and marked.
-Shown refused_about(const std::string& before, const std::string& given, const std::string& after)
+ShownInstead refused_about(const std::string& before, const std::string& given, const std::string& after)
 {
-    return {Shown::Kind::Rejected,
+    return {ShownInstead::Kind::Rejected,
             StyledText{}.append(before).append(TextStyle::Offending, fernhollow::quoted_text(given)).append(after)};
 }
 
@@ -211,7 +211,7 @@ std::string command_names()
 }
 
 // No command named: the first argument, when it is none, and the command it may have meant.
-Shown no_command(const std::vector<std::string>& arguments)
+ShownInstead no_command(const std::vector<std::string>& arguments)
 {
     if (arguments.empty() || arguments.front().starts_with("-")) {
         return refused("kilndat needs a command: " + command_names());
@@ -224,7 +224,7 @@ Shown no_command(const std::vector<std::string>& arguments)
     if (const auto meant = fernhollow::cli::closest_match(arguments.front(), commands)) {
         said.append("\n\n  tip: a similar command exists: ").append(TextStyle::Suggestion, *meant);
     }
-    return {Shown::Kind::Rejected, said};
+    return {ShownInstead::Kind::Rejected, said};
 }
 
 // An option's names, one by one: "-f,--force" is "-f" and "--force".
@@ -245,7 +245,7 @@ bool takes_value(const Argument& argument)
 }
 
 // `unexpected argument "--jsn" found`, with the option it may have meant, or how to pass it as a value.
-Shown unexpected(const std::string& word, const std::vector<std::string>& known, bool takes_values = true)
+ShownInstead unexpected(const std::string& word, const std::vector<std::string>& known, bool takes_values = true)
 {
     auto said = StyledText{}
                     .append("unexpected argument ")
@@ -264,22 +264,23 @@ Shown unexpected(const std::string& word, const std::vector<std::string>& known,
         const auto value = fernhollow::escape_text(word);
         said.append("\n\n  tip: to pass '" + value + "' as a value, use '-- " + value + "'");
     }
-    return {Shown::Kind::Rejected, said};
+    return {ShownInstead::Kind::Rejected, said};
 }
 
 // What kilndat says of a command line before CLI11 reads it, where it says it better: no command, help
 // asked as a command, an option the program or the chosen subcommand does not know.
-std::optional<Shown> read_first(const std::vector<std::string>& arguments)
+std::optional<ShownInstead> read_first(const std::vector<std::string>& arguments)
 {
     const std::vector<std::string> top_options{"-h", "--help", "-V", "--version"};
     if (arguments.empty()) return no_command(arguments);
     const auto& first = arguments.front();
     if (first == "help") {
-        return Shown{Shown::Kind::Rejected,
-                     StyledText{}
-                         .append(TextStyle::Offending, "\"help\"")
-                         .append(" is no command of kilndat: " + command_names())
-                         .append("\n\n  tip: kilndat --help shows the help, and kilndat COMMAND --help a command's")};
+        return ShownInstead{
+            ShownInstead::Kind::Rejected,
+            StyledText{}
+                .append(TextStyle::Offending, "\"help\"")
+                .append(" is no command of kilndat: " + command_names())
+                .append("\n\n  tip: kilndat --help shows the help, and kilndat COMMAND --help a command's")};
     }
     if (first.starts_with('-')) {
         if (std::ranges::find(top_options, first) != top_options.end()) return std::nullopt;
@@ -444,8 +445,8 @@ std::vector<std::string> positionals_given(const std::vector<std::string>& argum
 
 // What is wrong with one argument of the chosen subcommand, if anything CLI11 refuses is: missing, an
 // option with no value or given twice, a number of threads out of range.
-std::optional<Shown> argument_fault(const CLI::App& sub, const Argument& argument,
-                                    const std::vector<std::string>& arguments)
+std::optional<ShownInstead> argument_fault(const CLI::App& sub, const Argument& argument,
+                                           const std::vector<std::string>& arguments)
 {
     auto shown_name = option_names(argument.names).back();
     const auto* option = sub.get_option_no_throw(shown_name);
@@ -478,7 +479,7 @@ std::optional<Shown> argument_fault(const CLI::App& sub, const Argument& argumen
 }
 
 // Two options given that exclude each other.
-std::optional<Shown> excluded_pair(const CLI::App& sub, const Subcommand& chosen)
+std::optional<ShownInstead> excluded_pair(const CLI::App& sub, const Subcommand& chosen)
 {
     for (const auto& argument : chosen.arguments) {
         if (argument.excludes.empty()) continue;
@@ -494,7 +495,7 @@ std::optional<Shown> excluded_pair(const CLI::App& sub, const Subcommand& chosen
 }
 
 // An argument more than the chosen subcommand takes.
-std::optional<Shown> extra_argument(const Subcommand& chosen, const std::vector<std::string>& arguments)
+std::optional<ShownInstead> extra_argument(const Subcommand& chosen, const std::vector<std::string>& arguments)
 {
     std::string takes;
     std::size_t count = 0;
@@ -510,7 +511,7 @@ std::optional<Shown> extra_argument(const Subcommand& chosen, const std::vector<
 
 // CLI11's refusal of a command line said as kilndat says the rest: the argument it is about, in its own
 // words, with what would be taken.
-Shown explained(const CLI::ParseError& error, const Command& command, const std::vector<std::string>& arguments)
+ShownInstead explained(const CLI::ParseError& error, const Command& command, const std::vector<std::string>& arguments)
 {
     const auto named = command.app.get_subcommands([](const CLI::App* sub) { return sub->count() > 0; });
     if (named.empty()) return no_command(arguments);
@@ -526,7 +527,7 @@ Shown explained(const CLI::ParseError& error, const Command& command, const std:
     return refused(error.what());
 }
 
-std::expected<Chosen, Shown> parse_command_line(const std::vector<std::string>& arguments)
+std::expected<Chosen, ShownInstead> parse_command_line(const std::vector<std::string>& arguments)
 {
     if (auto said = read_first(arguments)) return std::unexpected(std::move(*said));
     Command command;
@@ -536,9 +537,9 @@ std::expected<Chosen, Shown> parse_command_line(const std::vector<std::string>& 
     } catch (const CLI::CallForHelp&) {
         const auto* shown = &command.app;
         for (const auto* sub : command.app.get_subcommands()) shown = sub;
-        return std::unexpected(Shown{Shown::Kind::Help, HelpFormatter::styled(*shown)});
+        return std::unexpected(ShownInstead{ShownInstead::Kind::Help, HelpFormatter::styled(*shown)});
     } catch (const CLI::CallForVersion&) {
-        return std::unexpected(Shown{Shown::Kind::Version, StyledText{}.append(version_line() + "\n")});
+        return std::unexpected(ShownInstead{ShownInstead::Kind::Version, StyledText{}.append(version_line() + "\n")});
     } catch (const CLI::ParseError& error) {
         return std::unexpected(explained(error, command, arguments));
     }

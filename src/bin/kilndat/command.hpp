@@ -21,13 +21,13 @@ struct Chosen {
 
 // What is shown instead of running a subcommand: the help or the version (exit 0), or why the command
 // line was refused (exit 2).
-struct Shown {
+struct ShownInstead {
     enum class Kind { Help, Version, Rejected };
     Kind kind;
     fernhollow::cli::StyledText text;
 };
 
 // The arguments after the program's name.
-std::expected<Chosen, Shown> parse_command_line(const std::vector<std::string>& arguments);
+std::expected<Chosen, ShownInstead> parse_command_line(const std::vector<std::string>& arguments);
 
 }  // namespace kilndat

@@ -57,9 +57,9 @@ int run_compare(const CommandLine& args)
         fernhollow::cli::tell(fernhollow::cli::error_line(
             StyledText{}
                 .append("archives ")
-                .append(TextStyle::Offending, archive_name(args.old_archive))
+                .append(TextStyle::Offending, quoted_archive_name(args.old_archive))
                 .append(" and ")
-                .append(TextStyle::Offending, archive_name(args.new_archive))
+                .append(TextStyle::Offending, quoted_archive_name(args.new_archive))
                 .append(" are of different kinds (" + std::string{fernhollow::kind_name(kind)} + ", " +
                         std::string{fernhollow::kind_name(other_kind)} + "), and hold different files")));
         return cannot;
@@ -83,7 +83,7 @@ int run_compare(const CommandLine& args)
     if (!compared) {
         out.finish();
         const auto& path = compared.error().archive == 0 ? args.old_archive : args.new_archive;
-        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, compared.error().error)));
+        fernhollow::cli::tell(fernhollow::cli::error_line(sentence_about_archive(path, compared.error().error)));
         return cannot;
     }
     if (!args.json) {

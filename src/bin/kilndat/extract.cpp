@@ -37,7 +37,7 @@ void tell_error(const StyledText& message)
 
 StyledText file_of(const std::string& archive, std::uint32_t id)
 {
-    return StyledText{}.append("file " + fernhollow::hex_id(id) + " of ").append(archive_fault_subject(archive));
+    return StyledText{}.append("file " + fernhollow::hex_id(id) + " of ").append(archive_subject(archive));
 }
 
 // What was said of "file 0x02000001" said of "it", for a sentence whose subject names the file already.
@@ -84,11 +84,11 @@ std::optional<std::vector<fernhollow::DatEntry>> selected(const fernhollow::DatA
         },
         [&](const fernhollow::DatDirectoryFault& fault) {
             if (fault.file_id && !selection.selects(kind, *fault.file_id)) return;
-            tell_error(archive_fault(path, fault.error));
+            tell_error(sentence_about_archive(path, fault.error));
             damaged = true;
         });
     if (!walk) {
-        tell_error(archive_fault(path, walk.error()));
+        tell_error(sentence_about_archive(path, walk.error()));
         return std::nullopt;
     }
     if (entries.empty() && !damaged) {
@@ -105,7 +105,7 @@ std::optional<std::unordered_map<std::uint32_t, std::string>> damaged_files(cons
 {
     const auto verification = fernhollow::verify(archive, {.faults_kept = 0, .inflate = false});
     if (!verification) {
-        tell_error(archive_fault(path, verification.error()));
+        tell_error(sentence_about_archive(path, verification.error()));
         return std::nullopt;
     }
     std::unordered_map<std::uint32_t, std::string> damaged;

@@ -119,7 +119,8 @@ bool describe(const std::string& path, Output& out)
             << padded(std::to_string(count.bytes), 14, true) << " bytes\n";
     }
     out.flush();
-    for (const auto& fault : faults) fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, fault)));
+    for (const auto& fault : faults)
+        fernhollow::cli::tell(fernhollow::cli::error_line(sentence_about_archive(path, fault)));
     return faults.empty();
 }
 

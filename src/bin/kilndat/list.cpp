@@ -94,7 +94,7 @@ int run_list(const CommandLine& args)
     const auto tell_fault = [&](const fernhollow::DatError& error) {
         if (ended) return;
         out.flush();  // what was listed before the fault, before it is told
-        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(args.archive, error)));
+        fernhollow::cli::tell(fernhollow::cli::error_line(sentence_about_archive(args.archive, error)));
         damaged = true;
         ended = std::holds_alternative<fernhollow::DatError::Io>(error.value);
     };

@@ -16,7 +16,7 @@ int run(const std::vector<std::string>& arguments)
     const auto args = parse_command_line(arguments);
     if (!args) {
         const auto& shown = args.error();
-        if (shown.kind == Shown::Kind::Rejected) {
+        if (shown.kind == ShownInstead::Kind::Rejected) {
             fernhollow::cli::tell(fernhollow::cli::rejection(shown.text));
             return code(ExitStatus::Rejected);
         }

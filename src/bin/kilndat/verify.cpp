@@ -72,7 +72,7 @@ bool verify_one(const std::string& path, const CommandLine& args, Output& out)
                    .progress = [&progress](const fernhollow::DatVerifyProgress& done) { progress.draw(done); }});
     progress.clear();
     if (!verification) {
-        fernhollow::cli::tell(fernhollow::cli::error_line(archive_fault(path, verification.error())));
+        fernhollow::cli::tell(fernhollow::cli::error_line(sentence_about_archive(path, verification.error())));
         return false;
     }
     for (const auto& fault : verification->faults) {
