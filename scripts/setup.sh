@@ -9,6 +9,7 @@ main=(
   cmake ninja-build g++                     # the everyday build
   libcli11-dev doctest-dev                  # the parser, the test harness
   zlib1g-dev                                # the DAT reader inflates compressed files
+  libstb-dev                                # and reads a JPEG texture's size
 )
 check=(
   "${main[@]}"

@@ -8,6 +8,7 @@
 #include "dat/inflate.hpp"
 #include "dat/mapped_file.hpp"
 #include "dat/record_reader.hpp"
+#include "dat/without_throwing.hpp"
 #include "dat_layout.hpp"
 #include "hex.hpp"
 
@@ -22,23 +23,6 @@
 namespace fernhollow {
 
 namespace {
-
-DatError out_of_memory()
-{
-    return DatError::Io{std::make_error_code(std::errc::not_enough_memory)};
-}
-
-// What a member gives, or Io (not_enough_memory) where the system had no room for it: no exception leaves
-// the reader.
-template <typename Member>
-auto without_throwing(Member&& member) -> decltype(member())
-{
-    try {
-        return member();
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(out_of_memory());
-    }
-}
 
 // The result, or the error of the file cut short while it was read, once it has been. The file's length
 // is asked of the system after a walk of the whole directory, and after a lookup or a read that failed

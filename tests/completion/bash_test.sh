@@ -61,7 +61,7 @@ check 'compare extract info list verify' kilndat ''
 check 'verify' kilndat ver
 check '--help --version -V -h' kilndat -
 check '--help --json -h' kilndat compare -
-check '--force --help --stdout --to -f -h' kilndat extract a.dat -
+check '--decode --force --help --stdout --to --with -f -h' kilndat extract a.dat -
 check '-odd.dat a.dat b.dat sub' kilndat list ''
 check 'Texture' kilndat list a.dat Tex
 check 'Texture' kilndat extract --to sub a.dat Tex

@@ -160,6 +160,10 @@ struct Command {
             },
             argument.field);
         if (!argument.value_name.empty()) option->type_name(std::string{argument.value_name});
+        // A repeatable option takes one value each time it is given: the arguments after it are not its.
+        if (names.starts_with('-') && std::holds_alternative<std::vector<std::string> CommandLine::*>(argument.field)) {
+            option->allow_extra_args(false);
+        }
         if (argument.required) option->required();
         if (argument.values == Argument::Values::Threads) {
             option->check(CLI::Range(1U, 1024U).description(""));  // the help says the range

@@ -1,6 +1,7 @@
-// kilndat extract: the selected files' contents, inflated, each written whole to DIR/<Type>/<id>.bin, or
-// one file's bytes to standard output.
+// kilndat extract: the selected files' contents, inflated, each written whole to DIR/<Type>/<id>.bin (with
+// --decode, textures and sounds as pictures and sound files), or one file's bytes to standard output.
 #include "bin/kilndat/archives.hpp"
+#include "bin/kilndat/decoded_file.hpp"
 #include "bin/kilndat/help_texts.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
@@ -62,6 +63,25 @@ StyledText not_extracted(const std::string& archive, std::uint32_t id, const fer
                               "claim");
     }
     return subject.append(" cannot be extracted: the archive " + fernhollow::predicate(error));
+}
+
+// Why a file is not written decoded: its record damaged, its palette missing or unreadable, or its picture
+// too large for a PNG file.
+StyledText not_decoded(const std::string& archive, std::uint32_t id, const DecodeFault& fault)
+{
+    if (const auto* error = std::get_if<fernhollow::DatError>(&fault)) return not_extracted(archive, id, *error);
+    auto said = file_of(archive, id).append(" is not extracted: ");
+    if (const auto* picture = std::get_if<NoPngFile>(&fault)) {
+        return said.append("its picture of " + std::to_string(picture->width) + " x " +
+                           std::to_string(picture->height) + " pixels cannot be written as a PNG file");
+    }
+    const auto& palette = std::get<PaletteFault>(fault);
+    said.append("its palette " + fernhollow::hex_id(palette.palette_id));
+    if (palette.archive) {
+        return said.append(" cannot be used: ").append(sentence_about_archive(*palette.archive, palette.error));
+    }
+    return said.append(" is in none of the archives given\n\n  tip: give the archive that holds it with --with "
+                       "ARCHIVE: the portal archive, for a high-resolution archive's textures");
 }
 
 StyledText path_text(const fs::path& path)
@@ -162,25 +182,39 @@ private:
 
 enum class Written { Yes, No, Stop };
 
+// The file as it is written: its bytes, or decoded where `palettes` is given (--decode); nullopt once
+// standard error has been told why it is not written.
+std::optional<DecodedFile> written_as(const CommandLine& args, fernhollow::DatFileType type, std::uint32_t id,
+                                      std::vector<std::byte> contents, PaletteShelf* palettes)
+{
+    if (palettes == nullptr) return DecodedFile{"bin", std::move(contents)};
+    auto decoded = decode_file(type, id, std::move(contents), *palettes);
+    if (decoded) return std::move(*decoded);
+    tell_error(not_decoded(args.archive, id, decoded.error()));
+    return std::nullopt;
+}
+
 // One file written; No or Stop once standard error has been told why it was not: Stop where nothing
 // more can be written to the destination (a folder that cannot be made or written into, a full disk).
 Written write_one(const fernhollow::DatArchive& archive, const CommandLine& args, Destination& destination,
-                  const fernhollow::DatEntry& entry)
+                  const fernhollow::DatEntry& entry, PaletteShelf* palettes)
 {
     const auto kind = fernhollow::kind_of(archive.header());
-    // Named from the type and the id alone: nothing in the archive steers where a file goes.
-    const auto type = fernhollow::type_name(fernhollow::type_of(kind, entry.id));
-    const auto name = fernhollow::hex_id(entry.id) + ".bin";
-    const auto contents = archive.read(entry);
+    const auto type = fernhollow::type_of(kind, entry.id);
+    auto contents = archive.read(entry);
     if (!contents) {
         tell_error(not_extracted(args.archive, entry.id, contents.error()));
         // The archive cut short, or memory refused: no file after this one would fare better.
         const bool ends = std::holds_alternative<fernhollow::DatError::Io>(contents.error().value);
         return ends ? Written::Stop : Written::No;
     }
-    const auto* folder = destination.folder_for(type);
+    auto file = written_as(args, type, entry.id, std::move(*contents), palettes);
+    if (!file) return Written::No;
+    // Named from the type and the id alone: nothing in the archive steers where a file goes.
+    const auto name = fernhollow::hex_id(entry.id) + "." + std::string{file->extension};
+    const auto* folder = destination.folder_for(fernhollow::type_name(type));
     if (folder == nullptr) return Written::Stop;
-    const auto error = folder->write_file_whole(name, *contents, args.force);
+    const auto error = folder->write_file_whole(name, file->bytes, args.force);
     if (!error) return Written::Yes;
     if (error == std::errc::file_exists) {
         tell_error(path_text(folder->path_of(name)).append(" exists; --force writes over it"));
@@ -197,7 +231,8 @@ Written write_one(const fernhollow::DatArchive& archive, const CommandLine& args
     return Written::Stop;
 }
 
-int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, const Selection& selection)
+int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, const Selection& selection,
+              PaletteShelf* palettes)
 {
     bool damaged = false;
     const auto entries = selected(archive, args.archive, selection, SIZE_MAX, damaged);
@@ -212,7 +247,7 @@ int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, co
             damaged = true;
             continue;
         }
-        const auto outcome = write_one(archive, args, destination, entry);
+        const auto outcome = write_one(archive, args, destination, entry, palettes);
         if (outcome == Written::Stop) return code(ExitStatus::Failed);
         if (outcome == Written::Yes) ++written;
         damaged = damaged || outcome == Written::No;
@@ -223,7 +258,8 @@ int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, co
     return code(!damaged && shown ? ExitStatus::Done : ExitStatus::Failed);
 }
 
-int to_output(const fernhollow::DatArchive& archive, const CommandLine& args, const Selection& selection)
+int to_output(const fernhollow::DatArchive& archive, const CommandLine& args, const Selection& selection,
+              PaletteShelf* palettes)
 {
     bool damaged = false;
     const auto entries = selected(archive, args.archive, selection, 2, damaged);
@@ -241,12 +277,15 @@ int to_output(const fernhollow::DatArchive& archive, const CommandLine& args, co
         tell_error(not_extracted(args.archive, entry.id, fernhollow::DatError::Corruption{fault->second}));
         return code(ExitStatus::Failed);
     }
-    const auto contents = archive.read(entry);
+    auto contents = archive.read(entry);
     if (!contents) {
         tell_error(not_extracted(args.archive, entry.id, contents.error()));
         return code(ExitStatus::Failed);
     }
-    const std::string_view bytes{reinterpret_cast<const char*>(contents->data()), contents->size()};
+    const auto type = fernhollow::type_of(fernhollow::kind_of(archive.header()), entry.id);
+    const auto file = written_as(args, type, entry.id, std::move(*contents), palettes);
+    if (!file) return code(ExitStatus::Failed);
+    const std::string_view bytes{reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size()};
     const bool put = fernhollow::cli::put(bytes);
     return code(put && !damaged ? ExitStatus::Done : ExitStatus::Failed);
 }
@@ -257,8 +296,19 @@ int run_extract(const CommandLine& args)
 {
     const auto opened = open_selected(args.archive, args.selection);
     if (!opened) return opened.error();
-    return args.to_stdout ? to_output(opened->archive, args, opened->selection)
-                          : to_folder(opened->archive, args, opened->selection);
+    // The archives of palettes, all opened before anything is written.
+    std::vector<fernhollow::DatArchive> with;
+    for (const auto& path : args.with) {
+        auto archive = open_archive(path);
+        if (!archive) return code(ExitStatus::Failed);
+        with.push_back(std::move(*archive));
+    }
+    std::vector<PaletteArchive> shelved{{args.archive, &opened->archive}};
+    for (std::size_t i = 0; i < with.size(); ++i) shelved.push_back({args.with[i], &with[i]});
+    PaletteShelf shelf{std::move(shelved)};
+    auto* palettes = args.decode ? &shelf : nullptr;
+    return args.to_stdout ? to_output(opened->archive, args, opened->selection, palettes)
+                          : to_folder(opened->archive, args, opened->selection, palettes);
 }
 
 }  // namespace kilndat

@@ -48,6 +48,12 @@ constexpr std::array extract_arguments{
              &CommandLine::to_stdout},
     Argument{"-f,--force", "Replace files that exist (a link there is replaced, never written through)",
              &CommandLine::force},
+    Argument{"--decode", "Textures as PNG pictures (JPEG ones as .jpg), sounds as WAV files (MP3 ones as .mp3)",
+             &CommandLine::decode},
+    Argument{"--with",
+             "With --decode, an archive where palettes are also looked for (repeatable): the portal "
+             "archive, for a high-resolution archive's textures",
+             &CommandLine::with, "ARCHIVE"},
 };
 
 // Where extract writes: a folder, or standard output, which a terminal cannot be.
@@ -57,6 +63,7 @@ std::optional<std::string> extract_refusal(const CommandLine& line)
         return "extract writes to a folder (--to DIR) or to standard output (--stdout)";
     }
     if (line.to_stdout && line.force) return "--force writes no file with --stdout";
+    if (!line.with.empty() && !line.decode) return "--with gives archives of palettes, which only --decode reads";
     if (line.to_stdout && fernhollow::cli::platform::is_terminal(fernhollow::cli::platform::Stream::Output)) {
         return "--stdout writes a file's bytes, which a terminal does not show; send them to a file or a pipe";
     }

@@ -29,6 +29,8 @@ struct CommandLine {
     bool quiet = false;
     bool force = false;
     bool to_stdout = false;
+    bool decode = false;
+    std::vector<std::string> with;  // extract --decode: archives where palettes are also looked for
 };
 
 // The field of CommandLine that an argument fills.

@@ -1,0 +1,101 @@
+// The readers of what the files hold, over any bytes: the first byte picks the kind of record, the rest is
+// the record, read as the file whose id its first four bytes give (and, for every other input, as a file
+// of another id). Each reader gives a value or says the record is damaged, and what it gives holds what its
+// bytes said.
+#include "check.hpp"
+
+#include <fernhollow-tools/dat_contents.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <variant>
+
+namespace {
+
+using namespace fernhollow;
+
+bool damaged(const DatError& error)
+{
+    return std::holds_alternative<DatError::Corruption>(error.value);
+}
+
+// A palette of 200 colours, so that some indices are past it.
+std::expected<DatPalette, DatError> any_palette(std::uint32_t id)
+{
+    if ((id & 1U) != 0) return std::unexpected(DatError::NotFound{id});
+    return DatPalette{id, std::vector<std::uint32_t>(200, 0x80402010)};
+}
+
+void texture(std::uint32_t id, std::span<const std::byte> record)
+{
+    const auto info = read_texture_info(id, record);
+    const auto texture = read_texture(id, record, any_palette);
+    if (!info) {
+        fuzz_check(damaged(info.error()) && !texture && texture.error() == info.error());
+        return;
+    }
+    if (!texture) {
+        // Only a palette can fail a texture whose header reads.
+        fuzz_check(info->palette_id.has_value());
+        return;
+    }
+    fuzz_check(texture->info == *info);
+    if (const auto* pixels = std::get_if<DatPixels>(&texture->picture)) {
+        fuzz_check(pixels->width == info->width && pixels->height == info->height && pixels->width > 0 &&
+                   pixels->height > 0);
+        fuzz_check(pixels->values.size() == std::size_t{pixels->width} * pixels->height * pixels->channels);
+    } else {
+        fuzz_check(info->format == DatTextureFormat::Jpeg);
+        const auto& jpeg = std::get<std::vector<std::byte>>(texture->picture);
+        fuzz_check(jpeg.size() + 24 == record.size() && jpeg[0] == std::byte{0xFF});
+    }
+}
+
+void sound(std::uint32_t id, std::span<const std::byte> record)
+{
+    const auto sound = read_sound(id, record);
+    if (!sound) {
+        fuzz_check(damaged(sound.error()));
+        return;
+    }
+    fuzz_check(sound->seconds >= 0);
+    if (sound->mp3()) {
+        fuzz_check(sound->file.size() < record.size());
+        return;
+    }
+    std::uint32_t riff_length = 0;
+    std::memcpy(&riff_length, sound->file.data() + 4, 4);
+    fuzz_check(std::memcmp(sound->file.data(), "RIFF", 4) == 0 && riff_length + 8 == sound->file.size());
+}
+
+template <typename Read>
+void any(Read read, std::uint32_t id, std::span<const std::byte> record)
+{
+    const auto value = read(id, record);
+    fuzz_check(value || damaged(value.error()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0) return 0;
+    const auto record = std::as_bytes(std::span{data + 1, size - 1});
+    std::uint32_t own = 0;
+    if (record.size() >= 4) std::memcpy(&own, record.data(), 4);
+    for (const auto id : {own, own ^ 1U}) {
+        switch (data[0] % 8) {
+        case 0: texture(id, record); break;
+        case 1: any(read_palette, id, record); break;
+        case 2: any(read_surface_texture, id, record); break;
+        case 3: any(read_surface, id, record); break;
+        case 4: sound(id, record); break;
+        case 5: any(read_landblock, id, record); break;
+        case 6: any(read_landblock_info, id, record); break;
+        default: any(read_env_cell_header, id, record); break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// Pictures written as PNG files, by stb_image_write with zlib as its compressor.
+#pragma once
+
+#include "bin/kilndat/layer.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace kilndat {
+
+// How hard zlib works: Pillow's default, whose files people compare ours with; the map, a picture of
+// 8 MB written once a run, takes the fastest.
+enum class PngEffort { Default, Fastest };
+
+// The PNG file of `values`: width x height pixels, rows from the top down, each `channels` bytes (1 grey,
+// 2 grey and alpha, 3 RGB, 4 RGBA) and 8 bits a channel. nullopt where the picture is too large for the
+// writer (a row of 2 GB) or memory ran out.
+std::optional<std::vector<std::byte>> png_file(std::uint32_t width, std::uint32_t height, unsigned channels,
+                                               std::span<const std::uint8_t> values, PngEffort effort);
+
+}  // namespace kilndat

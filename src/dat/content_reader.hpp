@@ -1,0 +1,99 @@
+// The fields of one file's contents, read in order by the readers of what the files hold. The first fault
+// (the record ending inside a field, or whatever a reader finds wrong) is kept, and every read after it
+// gives zeros and empty bytes, so that a reader reads its layout straight through and asks once, before it
+// uses a value for more than the next read, whether the record is still sound.
+#pragma once
+
+#include "dat/layer.hpp"
+
+#include "dat/record_reader.hpp"
+#include "hex.hpp"
+
+#include <fernhollow-tools/errors.hpp>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace fernhollow {
+
+class ContentReader {
+public:
+    ContentReader(std::uint32_t id, std::span<const std::byte> record) : id_(id), in_(record, "file " + hex_id(id)) {}
+
+    std::uint32_t id() const { return id_; }
+    std::size_t remaining() const { return in_.remaining(); }
+
+    std::uint32_t u32(std::string_view field)
+    {
+        const auto bytes = take(4, field);
+        return bytes.empty() ? 0 : load_u32(bytes.data());
+    }
+    std::int32_t i32(std::string_view field) { return static_cast<std::int32_t>(u32(field)); }
+    std::uint16_t u16(std::string_view field)
+    {
+        const auto bytes = take(2, field);
+        return bytes.empty() ? std::uint16_t{0}
+                             : static_cast<std::uint16_t>(std::to_integer<unsigned>(bytes[0]) |
+                                                          (std::to_integer<unsigned>(bytes[1]) << 8U));
+    }
+    std::uint8_t u8(std::string_view field)
+    {
+        const auto bytes = take(1, field);
+        return bytes.empty() ? std::uint8_t{0} : std::to_integer<std::uint8_t>(bytes[0]);
+    }
+    float f32(std::string_view field) { return std::bit_cast<float>(u32(field)); }
+
+    // `size` bytes, or none once the record is damaged (a size past its end damages it).
+    std::span<const std::byte> take(std::size_t size, std::string_view field)
+    {
+        if (fault_) return {};
+        auto bytes = in_.take(size, field);
+        if (!bytes) {
+            fault_ = DatError::Corruption{std::move(bytes.error().message)};
+            return {};
+        }
+        return *bytes;
+    }
+
+    // The record's first field, its own id, which is the directory's.
+    void own_id()
+    {
+        const auto own = u32("id");
+        if (!fault_ && own != id_) damaged(" says it is file " + hex_id(own));
+    }
+
+    // Marks the record damaged: "file 0x06000164" followed by `what` ("'s width is 0", " says ...").
+    void damaged(const std::string& what)
+    {
+        if (!fault_) fault_ = DatError::Corruption{"file " + hex_id(id_) + what};
+    }
+
+    bool sound() const { return !fault_.has_value(); }
+
+    // The record's value once its layout has ended with its last byte; its fault otherwise.
+    template <typename Value>
+    std::expected<Value, DatError> ends_with(Value value)
+    {
+        if (!fault_ && remaining() != 0) {
+            damaged(" goes on for " + std::to_string(remaining()) + " bytes past its layout's end");
+        }
+        if (fault_) return std::unexpected(std::move(*fault_));
+        return value;
+    }
+
+    std::unexpected<DatError> fault() { return std::unexpected(std::move(*fault_)); }
+
+private:
+    std::uint32_t id_;
+    RecordReader in_;
+    std::optional<DatError> fault_;
+};
+
+}  // namespace fernhollow

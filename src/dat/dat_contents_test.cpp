@@ -1,0 +1,382 @@
+#include <fernhollow-tools/dat_contents.hpp>
+
+#include "support/content_records.hpp"
+
+#include <doctest/doctest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+using namespace fernhollow;
+using fernhollow::tests::RecordBytes;
+
+namespace {
+
+std::span<const std::byte> bytes_of(const std::string& record)
+{
+    return std::as_bytes(std::span{record});
+}
+
+// Palettes by id, as a caller's archives hold them.
+DatPaletteSource palettes_of(std::map<std::uint32_t, DatPalette> palettes)
+{
+    return [held = std::move(palettes)](std::uint32_t id) -> std::expected<DatPalette, DatError> {
+        const auto found = held.find(id);
+        if (found == held.end()) return std::unexpected(DatError::NotFound{id});
+        return found->second;
+    };
+}
+
+DatPixels pixels_of(std::uint32_t format, std::int32_t width, std::int32_t height, const std::string& data,
+                    const DatPaletteSource& palettes = {})
+{
+    const auto record = tests::texture_record(0x06000001, format, width, height, data);
+    auto texture = read_texture(0x06000001, bytes_of(record), palettes);
+    REQUIRE_MESSAGE(texture, (texture ? "" : predicate(texture.error())));
+    REQUIRE(std::holds_alternative<DatPixels>(texture->picture));
+    return std::get<DatPixels>(texture->picture);
+}
+
+std::string detail_of(const std::expected<DatTexture, DatError>& texture)
+{
+    REQUIRE_FALSE(texture);
+    const auto* damage = std::get_if<DatError::Corruption>(&texture.error().value);
+    REQUIRE_MESSAGE(damage, predicate(texture.error()));
+    return damage->detail;
+}
+
+std::string raw(std::initializer_list<unsigned> bytes)
+{
+    RecordBytes out;
+    for (const auto b : bytes) out.u8(b);
+    return out;
+}
+
+}  // namespace
+
+TEST_CASE("textures of fixed size: each pixel's channels as worked out by hand from its stored bytes")
+{
+    struct Row {
+        std::uint32_t format;
+        std::string data;  // two pixels, one row
+        std::uint8_t channels;
+        std::vector<std::uint8_t> values;
+    };
+    const std::vector<Row> table{
+        // stored blue, green, red: shown red, green, blue
+        {20, raw({0x10, 0x20, 0x30, 0xFF, 0x00, 0x00}), 3, {0x30, 0x20, 0x10, 0x00, 0x00, 0xFF}},
+        // stored red, green, blue, not swapped
+        {243, raw({0x10, 0x20, 0x30, 0xFF, 0x00, 0x00}), 3, {0x10, 0x20, 0x30, 0xFF, 0x00, 0x00}},
+        // alpha as stored, 0 kept 0
+        {21, raw({1, 2, 3, 4, 5, 6, 7, 0}), 4, {3, 2, 1, 4, 7, 6, 5, 0}},
+        // white reaches 255; 0x8410 is 16, 32, 16 of 31, 63, 31: 132, 130, 132
+        {23, raw({0xFF, 0xFF, 0x10, 0x84}), 3, {255, 255, 255, 132, 130, 132}},
+        // each nibble x 17: 0x1234 is alpha 17, red 34, green 51, blue 68
+        {26, raw({0x34, 0x12, 0xFF, 0xF0}), 4, {34, 51, 68, 17, 0, 255, 255, 255}},
+        // one channel: grey, the values as stored
+        {28, raw({0, 200}), 1, {0, 200}},
+        {244, raw({255, 7}), 1, {255, 7}},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.format);
+        const auto pixels = pixels_of(row.format, 2, 1, row.data);
+        CHECK(pixels.width == 2);
+        CHECK(pixels.height == 1);
+        CHECK(pixels.channels == row.channels);
+        CHECK(pixels.values == row.values);
+    }
+}
+
+TEST_CASE("paletted textures take colour and alpha from the palette the caller finds, and no index past it")
+{
+    const DatPalette palette{0x04000007, {0xFF102030, 0x00405060, 0x80FFFFFF}};
+    const auto palettes = palettes_of({{0x04000007, palette}});
+    const auto p8 = tests::texture_record(0x06000001, 41, 3, 1, raw({1, 0, 2}), 0x04000007);
+    const auto texture = read_texture(0x06000001, bytes_of(p8), palettes);
+    REQUIRE(texture);
+    CHECK(texture->info.palette_id == 0x04000007);
+    CHECK(std::get<DatPixels>(texture->picture).values ==
+          std::vector<std::uint8_t>{0x40, 0x50, 0x60, 0x00, 0x10, 0x20, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0x80});
+
+    const auto index16 = tests::texture_record(0x06000002, 101, 2, 1, raw({2, 0, 0, 0}), 0x04000007);
+    CHECK(std::get<DatPixels>(read_texture(0x06000002, bytes_of(index16), palettes)->picture).values ==
+          std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x80, 0x10, 0x20, 0x30, 0xFF});
+
+    // An index at the count; one far past it in 16 bits.
+    const auto at_count = tests::texture_record(0x06000001, 41, 2, 2, raw({0, 1, 2, 3}), 0x04000007);
+    CHECK(detail_of(read_texture(0x06000001, bytes_of(at_count), palettes)) ==
+          "file 0x06000001's pixel (1, 1) is index 3 of palette 0x04000007, which holds 3 colours");
+    const auto far = tests::texture_record(0x06000002, 101, 1, 1, raw({0x01, 0x01}), 0x04000007);
+    CHECK(detail_of(read_texture(0x06000002, bytes_of(far), palettes)).find("index 257 of") != std::string::npos);
+
+    // The palette missing, or no source at all: the source's error, naming the palette; the header alone reads.
+    const auto elsewhere = tests::texture_record(0x06000003, 41, 1, 1, raw({0}), 0x0400007E);
+    CHECK(read_texture(0x06000003, bytes_of(elsewhere), palettes).error() == DatError{DatError::NotFound{0x0400007E}});
+    CHECK(read_texture(0x06000003, bytes_of(elsewhere), {}).error() == DatError{DatError::NotFound{0x0400007E}});
+    CHECK(read_texture_info(0x06000003, bytes_of(elsewhere))->palette_id == 0x0400007E);
+    // Other formats have no palette id and ask for none.
+    const auto plain = tests::texture_record(0x06000004, 28, 1, 1, raw({9}));
+    int asked = 0;
+    const DatPaletteSource counting = [&](std::uint32_t id) -> std::expected<DatPalette, DatError> {
+        ++asked;
+        return std::unexpected(DatError::NotFound{id});
+    };
+    REQUIRE(read_texture(0x06000004, bytes_of(plain), counting));
+    CHECK(asked == 0);
+    CHECK_FALSE(read_texture_info(0x06000004, bytes_of(plain))->palette_id);
+}
+
+TEST_CASE("DXT blocks decode as graphics cards decode them, within 1 a channel")
+{
+    const auto near = [](const std::vector<std::uint8_t>& got, const std::vector<std::uint8_t>& want) {
+        REQUIRE(got.size() == want.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            CAPTURE(i);
+            CAPTURE(int{got[i]});
+            CHECK(std::abs(int{got[i]} - int{want[i]}) <= 1);
+        }
+    };
+    // c0 red (0xF800), c1 blue (0x001F); the first row's pixels take indices 0, 1, 2, 3 (0xE4).
+    const auto red_blue = raw({0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0});
+    const auto blue_red = raw({0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0});
+    // c0 > c1: four colours, the thirds between them.
+    near(pixels_of(0x31545844, 4, 1, red_blue).values,
+         {255, 0, 0, 255, 0, 0, 255, 255, 170, 0, 85, 255, 85, 0, 170, 255});
+    // c0 <= c1 in DXT1: the half between them, then transparent black.
+    near(pixels_of(0x31545844, 4, 1, blue_red).values, {0, 0, 255, 255, 255, 0, 0, 255, 128, 0, 128, 255, 0, 0, 0, 0});
+    // DXT3: 4-bit alphas x 17 (pixels 0-3: 0, 15, 8, 1); its colours always four, whatever c0 and c1.
+    const auto dxt3 = raw({0xF0, 0x18, 0, 0, 0, 0, 0, 0}) + blue_red;
+    near(pixels_of(0x33545844, 4, 1, dxt3).values, {0, 0, 255, 0, 255, 0, 0, 255, 85, 0, 170, 136, 170, 0, 85, 17});
+    // DXT5, a0 > a1: sevenths; pixels 0-3 take alpha indices 0, 1, 2, 7 (bits 0 | 1<<3 | 2<<6 | 7<<9).
+    const auto dxt5_sevenths = raw({255, 0, 0x88, 0x0E, 0, 0, 0, 0}) + red_blue;
+    near(pixels_of(0x35545844, 4, 1, dxt5_sevenths).values,
+         {255, 0, 0, 255, 0, 0, 255, 0, 170, 0, 85, 219, 85, 0, 170, 36});
+    // DXT5, a0 <= a1: fifths, then 0 and 255 (indices 2, 5, 6, 7).
+    const auto dxt5_fifths = raw({0, 255, 0xAA, 0x0F, 0, 0, 0, 0}) + red_blue;
+    near(pixels_of(0x35545844, 4, 1, dxt5_fifths).values,
+         {255, 0, 0, 51, 0, 0, 255, 204, 170, 0, 85, 0, 85, 0, 170, 255});
+
+    // 5 x 5: 2 x 2 blocks, the top-left part of the last ones. Pixel (4, 4) is block 3's pixel 0.
+    std::string blocks;
+    for (const unsigned colour : {0x0000U, 0x001FU, 0x07E0U, 0xF800U}) {
+        blocks += RecordBytes{}.u16(colour).u16(colour).u32(0).str();
+    }
+    const auto five = pixels_of(0x31545844, 5, 5, blocks);
+    const auto at = [&](std::size_t x, std::size_t y) {
+        return std::vector<std::uint8_t>(five.values.begin() + static_cast<std::ptrdiff_t>((y * 5 + x) * 4),
+                                         five.values.begin() + static_cast<std::ptrdiff_t>((y * 5 + x) * 4 + 4));
+    };
+    CHECK(at(3, 3) == std::vector<std::uint8_t>{0, 0, 0, 255});
+    CHECK(at(4, 0) == std::vector<std::uint8_t>{0, 0, 255, 255});
+    CHECK(at(0, 4) == std::vector<std::uint8_t>{0, 255, 0, 255});
+    CHECK(at(4, 4) == std::vector<std::uint8_t>{255, 0, 0, 255});
+}
+
+TEST_CASE("a JPEG texture is its bytes unchanged, its size the JPEG's own")
+{
+    const auto jpeg = tests::jpeg_header(32, 16);
+    const auto record = tests::texture_record(0x06000005, 500, 0, 0, jpeg);
+    const auto texture = read_texture(0x06000005, bytes_of(record), {});
+    REQUIRE(texture);
+    CHECK(texture->info.width == 32);
+    CHECK(texture->info.height == 16);
+    CHECK(texture->info.format == DatTextureFormat::Jpeg);
+    const auto& kept = std::get<std::vector<std::byte>>(texture->picture);
+    CHECK(std::string(reinterpret_cast<const char*>(kept.data()), kept.size()) == jpeg);
+    CHECK(format_name(texture->info.format) == "CUSTOM_RAW_JPEG");
+
+    // A Huffman table of 16 x 255 codes before the frame header: no table is built to read a size.
+    const auto huge_table = RecordBytes{}
+                                .u8(0xFF)
+                                .u8(0xC4)
+                                .u8(0x10)
+                                .u8(0x03)
+                                .u8(0x00)
+                                .raw(std::string(16, '\xFF'))
+                                .raw(std::string(4080, '\x01'))
+                                .str();
+    const auto hostile = jpeg.substr(0, 2) + huge_table + jpeg.substr(2);
+    const auto sized = read_texture_info(0x06000005, bytes_of(tests::texture_record(0x06000005, 500, 0, 0, hostile)));
+    REQUIRE(sized);
+    CHECK(sized->width == 32);
+}
+
+TEST_CASE("a texture record that lies is damaged, named, and costs nothing it does not hold")
+{
+    const auto id = 0x06000001U;
+    const auto six = std::string(6, '\0');
+    struct Row {
+        const char* what;
+        std::string record;
+        std::string detail;
+    };
+    const std::vector<Row> table{
+        {"another file's id", tests::texture_record(0x06000002, 20, 1, 2, six),
+         "file 0x06000001 says it is file 0x06000002"},
+        {"width 0", tests::texture_record(id, 20, 0, 2, six), "file 0x06000001's width is 0"},
+        {"height below 0", tests::texture_record(id, 20, 1, -2, six), "file 0x06000001's height is -2"},
+        {"length not the product", tests::texture_record(id, 20, 2, 2, six),
+         "file 0x06000001 holds 6 bytes of pixel data, where 2 x 2 R8G8B8 takes 12"},
+        {"a DXT length not the blocks'", tests::texture_record(id, 0x31545844, 5, 4, std::string(8, '\0')),
+         "file 0x06000001 holds 8 bytes of pixel data, where 5 x 4 DXT1 takes 16"},
+        {"a huge picture claiming 4 bytes", tests::texture_record(id, 21, 65535, 65535, std::string(4, '\0')),
+         "file 0x06000001 holds 4 bytes of pixel data, where 65535 x 65535 A8R8G8B8 takes 17179344900"},
+        {"a format none knows", tests::texture_record(id, 22, 1, 1, "ab"),
+         "file 0x06000001's pixel format 22 is none known"},
+        {"bytes past the end", tests::texture_record(id, 20, 1, 2, six) + "pal!",
+         "file 0x06000001 goes on for 4 bytes past its layout's end"},
+        {"the palette id missing", tests::texture_record(id, 41, 1, 1, "x").substr(0, 25),
+         "file 0x06000001 ends at byte 25, inside its palette id"},
+        {"the data running past the end", tests::texture_record(id, 20, 1, 2, six).substr(0, 28),
+         "file 0x06000001 ends at byte 28, inside its pixel data"},
+        {"a header cut short", tests::texture_record(id, 20, 1, 2, six).substr(0, 10),
+         "file 0x06000001 ends at byte 10, inside its width"},
+        {"a JPEG without its start marker", tests::texture_record(id, 500, 0, 0, tests::jpeg_header(8, 8).substr(2)),
+         "file 0x06000001's JPEG data does not begin with a JPEG's start marker (FF D8)"},
+        {"a JPEG with no frame header", tests::texture_record(id, 500, 8, 8, raw({0xFF, 0xD8, 0xFF, 0xD9})),
+         "file 0x06000001's JPEG data holds no frame header that gives the picture's size"},
+        {"a JPEG of 0 x 0", tests::texture_record(id, 500, 8, 8, tests::jpeg_header(0, 0)),
+         "file 0x06000001's JPEG data holds no frame header that gives the picture's size"},
+        {"a negative length", RecordBytes{}.u32(id).u32(0).u32(1).u32(1).u32(500).u32(0xFFFFFFF0).str(),
+         "file 0x06000001's pixel data's length is -16"},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.what);
+        CHECK(detail_of(read_texture(id, bytes_of(row.record), {})) == row.detail);
+        const auto info = read_texture_info(id, bytes_of(row.record));
+        REQUIRE_FALSE(info);
+        CHECK(info.error() == DatError{DatError::Corruption{row.detail}});
+    }
+}
+
+TEST_CASE("palettes, surfaces and surface textures: counts checked before they cost memory")
+{
+    const auto palette = tests::palette_record(0x04000001, {0xFF000000, 0x12345678});
+    CHECK(read_palette(0x04000001, bytes_of(palette)).value() == DatPalette{0x04000001, {0xFF000000, 0x12345678}});
+    CHECK(read_palette(0x04000001, bytes_of(palette + "x")).error() ==
+          DatError{DatError::Corruption{"file 0x04000001 goes on for 1 bytes past its layout's end"}});
+    const auto claims_all = RecordBytes{}.u32(0x04000001).u32(0xFFFFFFFF).u32(0).str();
+    CHECK(read_palette(0x04000001, bytes_of(claims_all)).error() ==
+          DatError{DatError::Corruption{
+              "file 0x04000001 counts 4294967295 colours, which would take 17179869180 bytes where 4 are left"}});
+
+    const auto surface_texture =
+        RecordBytes{}.u32(0x05000001).u32(7).u8(2).u32(2).u32(0x06000010).u32(0x06000011).str();
+    CHECK(read_surface_texture(0x05000001, bytes_of(surface_texture)).value() ==
+          DatSurfaceTexture{0x05000001, 7, 2, {0x06000010, 0x06000011}});
+    const auto too_many = RecordBytes{}.u32(0x05000001).u32(7).u8(2).u32(3).u32(0x06000010).str();
+    CHECK_FALSE(read_surface_texture(0x05000001, bytes_of(too_many)));
+
+    const auto picture = RecordBytes{}.u32(0x4).u32(0x05000001).u32(0x04000001).u32(0).u32(0x3F800000).u32(0).str();
+    const auto read = read_surface(0x08000001, bytes_of(picture));
+    REQUIRE(read);
+    CHECK(read->picture == DatSurface::Picture{0x05000001, 0x04000001});
+    CHECK(read->luminosity == 1.0F);
+    const auto colour = RecordBytes{}.u32(0x1).u32(0xFF00FF00).u32(0).u32(0).u32(0).str();
+    CHECK(read_surface(0x08000002, bytes_of(colour))->colour == 0xFF00FF00);
+    CHECK_FALSE(read_surface(0x08000002, bytes_of(colour))->picture);
+    // A colour surface read as a picture's layout ends early; a picture's as a colour's goes on.
+    CHECK_FALSE(read_surface(0x08000002, bytes_of(RecordBytes{}.u32(0x2).raw(colour.substr(4)).str())));
+    CHECK_FALSE(read_surface(0x08000002, bytes_of(RecordBytes{}.u32(0x1).raw(picture.substr(4)).str())));
+}
+
+TEST_CASE("sounds: a WAV file of the record's own format, an MP3 as its stream, and every length checked")
+{
+    const tests::SoundFormatFields pcm{};
+    const auto header = tests::sound_header(pcm);
+    const auto record = tests::sound_record(0x0A000001, header, "abc");
+    const auto sound = read_sound(0x0A000001, bytes_of(record));
+    REQUIRE(sound);
+    CHECK(sound->format == DatSoundFormat{1, 1, 22050, 44100, 2, 16});
+    CHECK(sound->seconds == doctest::Approx(3.0 / 44100));
+    CHECK_FALSE(sound->mp3());
+    // RIFF's length: "WAVE", the fmt chunk (8 + 18), the data chunk (8 + 3 and a pad byte).
+    const auto wav = RecordBytes{}
+                         .raw("RIFF")
+                         .u32(4 + 26 + 12)
+                         .raw("WAVE")
+                         .raw("fmt ")
+                         .u32(18)
+                         .raw(header)
+                         .raw("data")
+                         .u32(3)
+                         .raw("abc")
+                         .u8(0)
+                         .str();
+    CHECK(std::string(reinterpret_cast<const char*>(sound->file.data()), sound->file.size()) == wav);
+
+    const tests::SoundFormatFields mp3{
+        .tag = 0x55, .channels = 2, .rate = 44100, .bytes_per_second = 16000, .block_align = 1, .bits = 0};
+    const auto stream = std::string("\xFF\xFB\x90\x00 frames", 11);
+    const auto mp3_record =
+        tests::sound_record(0x0A000002, tests::sound_header(mp3, true, 12, std::string(12, 'x')), stream);
+    const auto mp3_sound = read_sound(0x0A000002, bytes_of(mp3_record));
+    REQUIRE(mp3_sound);
+    CHECK(mp3_sound->mp3());
+    CHECK(std::string(reinterpret_cast<const char*>(mp3_sound->file.data()), mp3_sound->file.size()) == stream);
+
+    struct Row {
+        const char* what;
+        std::string record;
+        std::string detail;
+    };
+    const std::vector<Row> table{
+        {"a header of 12 bytes", tests::sound_record(0x0A000001, header.substr(0, 12), "abc"),
+         "file 0x0A000001's format header is 12 bytes, fewer than 16"},
+        {"a header past the record", RecordBytes{}.u32(0x0A000001).u32(400).u32(0).raw(header).str(),
+         "file 0x0A000001's format header of 400 bytes runs past its end, 18 bytes on"},
+        {"samples past the record", tests::sound_record(0x0A000001, header, "abc").substr(0, 31),
+         "file 0x0A000001 ends at byte 31, inside its samples"},
+        {"an extra length past the header",
+         tests::sound_record(0x0A000001, tests::sound_header(pcm, true, 4, "ab"), ""),
+         "file 0x0A000001's format says 4 bytes follow it, where its header holds 2"},
+        {"no bytes a second", tests::sound_record(0x0A000001, tests::sound_header({.bytes_per_second = 0}), "abc"),
+         "file 0x0A000001's format plays 0 bytes a second"},
+        {"bytes past the end", record + "z", "file 0x0A000001 goes on for 1 bytes past its layout's end"},
+        {"another id", tests::sound_record(0x0A000009, header, "abc"), "file 0x0A000001 says it is file 0x0A000009"},
+    };
+    for (const auto& row : table) {
+        CAPTURE(row.what);
+        CHECK(read_sound(0x0A000001, bytes_of(row.record)).error() == DatError{DatError::Corruption{row.detail}});
+    }
+    // A header of exactly 16 bytes has no extra length, and is a sound.
+    CHECK(read_sound(0x0A000001, bytes_of(tests::sound_record(0x0A000001, tests::sound_header(pcm, false), "ab"))));
+}
+
+TEST_CASE("landblocks, their infos and EnvCells: by vertex, an empty landblock no land, every id checked")
+{
+    const auto record =
+        tests::landblock_record(0x9AB1FFFF, true, [](unsigned i) { return i * 4; }, [](unsigned i) { return 255 - i; });
+    REQUIRE(record.size() == 252);
+    const auto landblock = read_landblock(0x9AB1FFFF, bytes_of(record));
+    REQUIRE(landblock);
+    REQUIRE(landblock->has_value());
+    CHECK((*landblock)->has_objects);
+    CHECK((*landblock)->heights[0] == 255);
+    CHECK((*landblock)->heights[80] == 175);
+    CHECK((*landblock)->terrain[40] == 160);
+    const auto empty = read_landblock(0x9AB1FFFF, {});
+    REQUIRE(empty);
+    CHECK_FALSE(empty->has_value());
+    CHECK(read_landblock(0x9AB1FFFF, bytes_of(record.substr(0, 251))).error() ==
+          DatError{DatError::Corruption{"file 0x9AB1FFFF ends at byte 251, inside its pad byte"}});
+    CHECK_FALSE(read_landblock(0x9AB1FFFF, bytes_of(record + '\0')));
+    CHECK(read_landblock(0x9AB2FFFF, bytes_of(record)).error() ==
+          DatError{DatError::Corruption{"file 0x9AB2FFFF says it is file 0x9AB1FFFF"}});
+
+    const auto info = RecordBytes{}.u32(0x1455FFFE).u32(5).raw("what stands on it").str();
+    REQUIRE(read_landblock_info(0x1455FFFE, bytes_of(info)));
+    CHECK(read_landblock_info(0x1455FFFE, bytes_of(info))->first_cell() == 0x14550100);
+    CHECK(read_landblock_info(0x1455FFFE, bytes_of(info))->cell_count == 5);
+    CHECK_FALSE(read_landblock_info(0x1455FFFE, bytes_of(RecordBytes{}.u32(0x1455FFFE).u32(0xFEFF).str())));
+    CHECK_FALSE(read_landblock_info(0x1455FFFE, bytes_of(info.substr(0, 7))));
+
+    const auto cell = RecordBytes{}.u32(0x14550100).u32(3).u32(0x14550100).u8(4).u8(2).u16(300).str();
+    CHECK(read_env_cell_header(0x14550100, bytes_of(cell)).value() == DatEnvCellHeader{0x14550100, 3, 4, 2, 300});
+    const auto twice_otherwise = RecordBytes{}.u32(0x14550100).u32(3).u32(0x14550101).u8(4).u8(2).u16(300).str();
+    CHECK(read_env_cell_header(0x14550100, bytes_of(twice_otherwise)).error() ==
+          DatError{DatError::Corruption{"file 0x14550100 gives its id again as 0x14550101"}});
+}

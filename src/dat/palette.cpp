@@ -1,0 +1,30 @@
+#include "dat/content_reader.hpp"
+#include "dat/without_throwing.hpp"
+
+#include <fernhollow-tools/dat_contents.hpp>
+
+#include <string>
+
+namespace fernhollow {
+
+std::expected<DatPalette, DatError> read_palette(std::uint32_t id, std::span<const std::byte> record)
+{
+    return without_throwing([&]() -> std::expected<DatPalette, DatError> {
+        ContentReader in{id, record};
+        in.own_id();
+        const auto count = in.u32("colour count");
+        // Checked against the bytes there before the colours take any memory.
+        if (in.sound() && count > in.remaining() / 4) {
+            in.damaged(" counts " + std::to_string(count) + " colours, which would take " +
+                       std::to_string(std::uint64_t{count} * 4) + " bytes where " + std::to_string(in.remaining()) +
+                       " are left");
+        }
+        if (!in.sound()) return in.fault();
+        DatPalette palette{id, {}};
+        palette.colours.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) palette.colours.push_back(in.u32("colours"));
+        return in.ends_with(std::move(palette));
+    });
+}
+
+}  // namespace fernhollow

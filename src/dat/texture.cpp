@@ -1,0 +1,248 @@
+#include "dat/content_reader.hpp"
+#include "dat/dxt.hpp"
+#include "dat/jpeg_size.hpp"
+#include "dat/rgb565.hpp"
+#include "dat/without_throwing.hpp"
+
+#include <fernhollow-tools/dat_contents.hpp>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace fernhollow {
+namespace {
+
+// What each format is: its name, the bytes of a pixel (of a 4x4 block for DXT; none for JPEG, whose data
+// is a whole file) and the channels it decodes to.
+struct FormatFacts {
+    DatTextureFormat format;
+    std::string_view name;
+    std::uint32_t pixel_bytes;
+    std::uint32_t block_bytes;
+    std::uint8_t channels;
+    bool paletted;
+};
+
+using F = DatTextureFormat;
+constexpr std::array format_facts{
+    FormatFacts{F::R8G8B8, "R8G8B8", 3, 0, 3, false},
+    FormatFacts{F::A8R8G8B8, "A8R8G8B8", 4, 0, 4, false},
+    FormatFacts{F::R5G6B5, "R5G6B5", 2, 0, 3, false},
+    FormatFacts{F::A4R4G4B4, "A4R4G4B4", 2, 0, 4, false},
+    FormatFacts{F::A8, "A8", 1, 0, 1, false},
+    FormatFacts{F::P8, "P8", 1, 0, 4, true},
+    FormatFacts{F::Index16, "INDEX16", 2, 0, 4, true},
+    FormatFacts{F::LandscapeR8G8B8, "CUSTOM_LSCAPE_R8G8B8", 3, 0, 3, false},
+    FormatFacts{F::LandscapeAlpha, "CUSTOM_LSCAPE_ALPHA", 1, 0, 1, false},
+    FormatFacts{F::Jpeg, "CUSTOM_RAW_JPEG", 0, 0, 0, false},
+    FormatFacts{F::Dxt1, "DXT1", 0, dxt_block_bytes(DxtKind::Dxt1), 4, false},
+    FormatFacts{F::Dxt3, "DXT3", 0, dxt_block_bytes(DxtKind::Dxt3), 4, false},
+    FormatFacts{F::Dxt5, "DXT5", 0, dxt_block_bytes(DxtKind::Dxt5), 4, false},
+};
+
+const FormatFacts* facts_of(std::uint32_t code)
+{
+    const auto* found = std::ranges::find(format_facts, code,
+                                          [](const FormatFacts& f) { return static_cast<std::uint32_t>(f.format); });
+    return found == format_facts.end() ? nullptr : found;
+}
+
+// The pixel data's length for a picture of this size: exact, in 64 bits, whatever the record claims.
+std::uint64_t data_length(const FormatFacts& facts, std::uint32_t width, std::uint32_t height)
+{
+    if (facts.block_bytes != 0)
+        return ((std::uint64_t{width} + 3) / 4) * ((std::uint64_t{height} + 3) / 4) * facts.block_bytes;
+    return std::uint64_t{width} * height * facts.pixel_bytes;
+}
+
+// A texture record read and checked: its header and where its pixel data is.
+struct TextureRecord {
+    DatTextureInfo info;
+    const FormatFacts* facts;
+    std::span<const std::byte> data;
+};
+
+std::expected<TextureRecord, DatError> read_record(std::uint32_t id, std::span<const std::byte> record)
+{
+    ContentReader in{id, record};
+    in.own_id();
+    const auto category = in.u32("category");
+    const auto width = in.i32("width");
+    const auto height = in.i32("height");
+    const auto code = in.u32("pixel format");
+    const auto length = in.i32("pixel data's length");
+    if (!in.sound()) return in.fault();
+    const auto* facts = facts_of(code);
+    if (facts == nullptr) {
+        in.damaged("'s pixel format " + std::to_string(code) + " is none known");
+        return in.fault();
+    }
+    if (length < 0) in.damaged("'s pixel data's length is " + std::to_string(length));
+    DatTextureInfo info{id, category, facts->format, 0, 0, std::nullopt};
+    std::span<const std::byte> data;
+    if (facts->format == F::Jpeg) {
+        data = in.take(static_cast<std::uint32_t>(std::max(length, 0)), "pixel data");
+        if (in.sound()) {
+            if (data.size() < 2 || data[0] != std::byte{0xFF} || data[1] != std::byte{0xD8}) {
+                in.damaged("'s JPEG data does not begin with a JPEG's start marker (FF D8)");
+            } else if (const auto size = jpeg_size(data)) {
+                info.width = size->width;
+                info.height = size->height;
+            } else {
+                in.damaged("'s JPEG data holds no frame header that gives the picture's size");
+            }
+        }
+    } else {
+        if (width <= 0) in.damaged("'s width is " + std::to_string(width));
+        if (height <= 0) in.damaged("'s height is " + std::to_string(height));
+        if (!in.sound()) return in.fault();
+        info.width = static_cast<std::uint32_t>(width);
+        info.height = static_cast<std::uint32_t>(height);
+        const auto wanted = data_length(*facts, info.width, info.height);
+        if (wanted != static_cast<std::uint64_t>(length)) {
+            in.damaged(" holds " + std::to_string(length) + " bytes of pixel data, where " + std::to_string(width) +
+                       " x " + std::to_string(height) + " " + std::string{facts->name} + " takes " +
+                       std::to_string(wanted));
+        }
+        data = in.take(static_cast<std::uint32_t>(length), "pixel data");
+    }
+    if (facts->paletted) info.palette_id = in.u32("palette id");
+    return in.ends_with(TextureRecord{info, facts, data});
+}
+
+std::uint8_t stored(std::span<const std::byte> data, std::size_t i)
+{
+    return std::to_integer<std::uint8_t>(data[i]);
+}
+
+unsigned stored_u16(std::span<const std::byte> data, std::size_t i)
+{
+    return std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8U);
+}
+
+// Every pixel of a format of fixed size, through `colour`: the pixel's bytes to its channels.
+template <std::size_t Channels, typename Colour>
+void each_pixel(std::span<const std::byte> data, std::size_t pixel_bytes, std::vector<std::uint8_t>& values,
+                Colour colour)
+{
+    const std::size_t pixels = values.size() / Channels;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::array<std::uint8_t, Channels> channels = colour(data.subspan(i * pixel_bytes, pixel_bytes));
+        std::copy(channels.begin(), channels.end(), values.begin() + static_cast<std::ptrdiff_t>(i * Channels));
+    }
+}
+
+void decode_fixed(DatTextureFormat format, std::span<const std::byte> data, std::vector<std::uint8_t>& values)
+{
+    using B = std::span<const std::byte>;
+    switch (format) {
+    case F::R8G8B8:  // stored blue, green, red
+        each_pixel<3>(data, 3, values, [](B p) { return std::array{stored(p, 2), stored(p, 1), stored(p, 0)}; });
+        break;
+    case F::LandscapeR8G8B8:  // stored red, green, blue
+        each_pixel<3>(data, 3, values, [](B p) { return std::array{stored(p, 0), stored(p, 1), stored(p, 2)}; });
+        break;
+    case F::A8R8G8B8:
+        each_pixel<4>(data, 4, values,
+                      [](B p) { return std::array{stored(p, 2), stored(p, 1), stored(p, 0), stored(p, 3)}; });
+        break;
+    case F::R5G6B5:
+        each_pixel<3>(data, 2, values, [](B p) { return rgb565(static_cast<std::uint16_t>(stored_u16(p, 0))); });
+        break;
+    case F::A4R4G4B4:
+        each_pixel<4>(data, 2, values, [](B p) {
+            const unsigned v = stored_u16(p, 0);
+            const auto nibble = [v](unsigned shift) { return static_cast<std::uint8_t>(((v >> shift) & 0xFU) * 17U); };
+            return std::array{nibble(8), nibble(4), nibble(0), nibble(12)};
+        });
+        break;
+    case F::A8:
+    case F::LandscapeAlpha:
+        std::ranges::transform(data, values.begin(), [](std::byte b) { return std::to_integer<std::uint8_t>(b); });
+        break;
+    default: break;
+    }
+}
+
+// Each index through the palette; Corruption for the first index at or past its count.
+std::expected<void, DatError> decode_paletted(const TextureRecord& texture, const DatPalette& palette,
+                                              std::vector<std::uint8_t>& values)
+{
+    const std::size_t index_bytes = texture.facts->pixel_bytes;
+    const std::size_t pixels = values.size() / 4;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::size_t index = index_bytes == 1 ? stored(texture.data, i) : stored_u16(texture.data, 2 * i);
+        if (index >= palette.colours.size()) {
+            return std::unexpected(DatError::Corruption{
+                "file " + hex_id(texture.info.id) + "'s pixel (" + std::to_string(i % texture.info.width) + ", " +
+                std::to_string(i / texture.info.width) + ") is index " + std::to_string(index) + " of palette " +
+                hex_id(palette.id) + ", which holds " + std::to_string(palette.colours.size()) + " colours"});
+        }
+        const std::uint32_t argb = palette.colours[index];
+        const std::array rgba{static_cast<std::uint8_t>(argb >> 16U), static_cast<std::uint8_t>(argb >> 8U),
+                              static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24U)};
+        std::copy(rgba.begin(), rgba.end(), values.begin() + static_cast<std::ptrdiff_t>(i * 4));
+    }
+    return {};
+}
+
+std::expected<DatTexture, DatError> decode(const TextureRecord& texture, const DatPaletteSource& palettes)
+{
+    const auto& info = texture.info;
+    if (info.format == F::Jpeg)
+        return DatTexture{info, std::vector<std::byte>(texture.data.begin(), texture.data.end())};
+    std::optional<DatPalette> palette;
+    if (info.palette_id) {
+        // A caller that gives no source has no palette to give.
+        auto found = palettes
+                         ? palettes(*info.palette_id)
+                         : std::expected<DatPalette, DatError>{std::unexpect, DatError::NotFound{*info.palette_id}};
+        if (!found) return std::unexpected(std::move(found.error()));
+        palette = std::move(*found);
+    }
+    DatPixels pixels{info.width, info.height, texture.facts->channels, {}};
+    pixels.values.resize(std::size_t{info.width} * info.height * pixels.channels);
+    switch (info.format) {
+    case F::P8:
+    case F::Index16:
+        if (auto decoded = decode_paletted(texture, *palette, pixels.values); !decoded) {
+            return std::unexpected(std::move(decoded.error()));
+        }
+        break;
+    case F::Dxt1: decode_dxt(DxtKind::Dxt1, texture.data, info.width, info.height, pixels.values); break;
+    case F::Dxt3: decode_dxt(DxtKind::Dxt3, texture.data, info.width, info.height, pixels.values); break;
+    case F::Dxt5: decode_dxt(DxtKind::Dxt5, texture.data, info.width, info.height, pixels.values); break;
+    default: decode_fixed(info.format, texture.data, pixels.values); break;
+    }
+    return DatTexture{info, std::move(pixels)};
+}
+
+}  // namespace
+
+std::string_view format_name(DatTextureFormat format)
+{
+    const auto* facts = facts_of(static_cast<std::uint32_t>(format));
+    return facts == nullptr ? std::string_view{"unknown"} : facts->name;
+}
+
+std::expected<DatTextureInfo, DatError> read_texture_info(std::uint32_t id, std::span<const std::byte> record)
+{
+    return without_throwing([&]() -> std::expected<DatTextureInfo, DatError> {
+        auto texture = read_record(id, record);
+        if (!texture) return std::unexpected(std::move(texture.error()));
+        return texture->info;
+    });
+}
+
+std::expected<DatTexture, DatError> read_texture(std::uint32_t id, std::span<const std::byte> record,
+                                                 const DatPaletteSource& palettes)
+{
+    return without_throwing([&]() -> std::expected<DatTexture, DatError> {
+        auto texture = read_record(id, record);
+        if (!texture) return std::unexpected(std::move(texture.error()));
+        return decode(*texture, palettes);
+    });
+}
+
+}  // namespace fernhollow

@@ -1,0 +1,188 @@
+// kilndat extract --decode, show and map as people run them: pictures, sounds and the world's map, on
+// archives of the tests' writer whose pixels and samples are known.
+#include "hex.hpp"
+#include "path_text.hpp"
+#include "support/content_records.hpp"
+#include "support/contents_samples.hpp"
+#include "support/file_contents.hpp"
+#include "support/png_reader.hpp"
+#include "support/run_process.hpp"
+#include "support/scratch_folder.hpp"
+
+#include <doctest/doctest.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+using fernhollow::tests::file_contents;
+using fernhollow::tests::ProcessResult;
+using fernhollow::tests::read_png;
+using fernhollow::tests::run_process;
+using fernhollow::tests::ScratchFolder;
+namespace sample = fernhollow::tests::contents_sample;
+using Argv = std::vector<std::string>;
+using Values = std::vector<std::uint8_t>;
+
+namespace {
+
+constexpr int done = 0;
+constexpr int failed = 1;
+constexpr int refused = 2;
+
+ProcessResult kilndat(const Argv& args)
+{
+    return run_process(KILNDAT_EXECUTABLE, args, fernhollow::tests::StandardOutput::Captured);
+}
+
+bool holds(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+// The record's bytes as the sample archive holds them.
+std::string record_of(std::uint32_t id)
+{
+    for (const auto& file : fernhollow::tests::textures_sample_spec().files) {
+        if (file.id == id) return file.contents;
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_CASE("kilndat extract --decode: textures as PNG pictures of the pixels worked out by hand, sounds as WAV files")
+{
+    const ScratchFolder scratch;
+    scratch.file("textures.dat", fernhollow::tests::textures_sample());
+    const auto all = kilndat({"extract", "textures.dat", "--decode", "--to", "caf\u00e9"});
+    CAPTURE(all.err);
+    REQUIRE(all.exit_status == done);
+    const auto folder = fernhollow::path_from_utf8("caf\u00e9");
+    const auto picture = [&](std::uint32_t id) {
+        return read_png(file_contents(folder / "Texture" / (fernhollow::hex_id(id) + ".png")));
+    };
+    struct Row {
+        std::uint32_t id;
+        unsigned width, height, channels;
+        Values values;
+    };
+    const std::vector<Row> table{
+        // P8 through palette 0x04000001: black, white, half-transparent red, green with alpha 0
+        {sample::p8_texture, 4, 2, 4, {0, 0,   0, 255, 255, 255, 255, 255, 255, 0,   0,   128, 0, 255, 0, 0,
+                                       0, 255, 0, 0,   255, 0,   0,   128, 255, 255, 255, 255, 0, 0,   0, 255}},
+        {sample::r8g8b8_texture, 2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255}},
+        {0x06000003, 2, 1, 3, {255, 255, 255, 0, 0, 255}},            // R5G6B5: white is 255
+        {0x06000004, 2, 1, 4, {3, 2, 1, 0, 6, 5, 4, 255}},            // A8R8G8B8: alpha 0 kept
+        {0x06000005, 2, 1, 4, {34, 51, 68, 17, 255, 255, 255, 255}},  // A4R4G4B4
+        {0x06000006, 2, 1, 1, {0, 200}},                              // A8: grey
+        {0x06000007, 1, 1, 3, {10, 20, 30}},                          // landscape R8G8B8: not swapped
+        {0x06000008, 1, 1, 1, {77}},
+        {0x0600000D, 2, 1, 4, {255, 255, 255, 255, 0, 255, 0, 0}},  // INDEX16
+    };
+    for (const auto& row : table) {
+        CAPTURE(fernhollow::hex_id(row.id));
+        const auto png = picture(row.id);
+        REQUIRE(png);
+        CHECK(png->width == row.width);
+        CHECK(png->height == row.height);
+        CHECK(png->channels == row.channels);
+        CHECK(png->values == row.values);
+    }
+    // DXT1's first row: indices 0, 1, 2, 3 of red and blue, within 1 a channel.
+    const auto dxt1 = picture(sample::dxt1_texture);
+    REQUIRE(dxt1);
+    const Values first_row{255, 0, 0, 255, 0, 0, 255, 255, 170, 0, 85, 255, 85, 0, 170, 255};
+    for (std::size_t i = 0; i < first_row.size(); ++i) CHECK(std::abs(int{dxt1->values[i]} - int{first_row[i]}) <= 1);
+
+    // A JPEG texture and an MP3 sound as their bytes; a PCM sound as a WAV file of its own format.
+    const auto jpeg = file_contents(folder / "Texture" / "0x0600000C.jpg");
+    CHECK(jpeg == record_of(sample::jpeg_texture).substr(24));
+    CHECK(file_contents(folder / "Wave" / "0x0A000002.mp3") == record_of(sample::mp3_sound).substr(12 + 30));
+    const auto wav = file_contents(folder / "Wave" / "0x0A000001.wav");
+    const auto pcm = record_of(sample::pcm_sound);
+    CHECK(wav == fernhollow::tests::RecordBytes{}
+                     .raw("RIFF")
+                     .u32(4 + 8 + 18 + 8 + 4000)
+                     .raw("WAVEfmt ")
+                     .u32(18)
+                     .raw(pcm.substr(12, 18))
+                     .raw("data")
+                     .u32(4000)
+                     .raw(pcm.substr(30))
+                     .str());
+    // Everything else as its bytes, a record the library reads read first.
+    CHECK(file_contents(folder / "Palette" / "0x04000001.bin") == record_of(sample::palette));
+    CHECK(file_contents(folder / "Surface" / "0x08000001.bin") == record_of(sample::surface));
+
+    // One texture on standard output: its PNG file.
+    const auto one =
+        kilndat({"extract", "textures.dat", fernhollow::hex_id(sample::r8g8b8_texture), "--decode", "--stdout"});
+    CHECK(one.exit_status == done);
+    CHECK(one.out == file_contents(folder / "Texture" / "0x06000002.png"));
+}
+
+TEST_CASE("kilndat extract --decode: a palette looked for in the archives given, a damaged record named and absent")
+{
+    const ScratchFolder scratch;
+    scratch.file("textures.dat", fernhollow::tests::textures_sample());
+    scratch.file("highres.dat", fernhollow::tests::highres_sample());
+    const auto texture = fs::path{"out"} / "Texture" / "0x06000100.png";
+
+    const auto alone = kilndat({"extract", "highres.dat", "Texture", "--decode", "--to", "out"});
+    CHECK(alone.exit_status == failed);
+    CHECK(alone.err ==
+          "error: file 0x06000100 of archive \"highres.dat\" is not extracted: its palette 0x0400007E is in "
+          "none of the archives given\n\n  tip: give the archive that holds it with --with ARCHIVE: the "
+          "portal archive, for a high-resolution archive's textures\n");
+    CHECK_FALSE(fs::exists(texture));
+    const auto with =
+        kilndat({"extract", "highres.dat", "Texture", "--decode", "--with", "textures.dat", "--to", "out"});
+    CAPTURE(with.err);
+    CHECK(with.exit_status == done);
+    const auto png = read_png(file_contents(texture));
+    REQUIRE(png);
+    CHECK(png->values == Values{255, 255, 0, 255, 0, 0, 255, 255});
+
+    // Records that lie: each named with why, none written, the rest written.
+    auto spec = fernhollow::tests::textures_sample_spec();
+    const auto replace = [&](std::uint32_t id, std::string record) {
+        for (auto& file : spec.files) {
+            if (file.id == id) file.contents = std::move(record);
+        }
+    };
+    replace(sample::r8g8b8_texture, fernhollow::tests::texture_record(sample::r8g8b8_texture, 20, 0, 2, ""));
+    replace(sample::jpeg_texture, fernhollow::tests::texture_record(sample::jpeg_texture, 500, 0, 0, "not a JPEG"));
+    replace(sample::pcm_sound, fernhollow::tests::sound_record(sample::pcm_sound, "short", ""));
+    replace(sample::surface, record_of(sample::surface) + "x");
+    scratch.file("lies.dat", fernhollow::tests::write_dat(spec).bytes);
+    const auto lies = kilndat({"extract", "lies.dat", "--decode", "--to", "lies"});
+    CHECK(lies.exit_status == failed);
+    for (const auto* said : {"file 0x06000002 of archive \"lies.dat\" is damaged and not extracted: its width is 0\n",
+                             "file 0x0600000C of archive \"lies.dat\" is damaged and not extracted: its JPEG data does "
+                             "not begin with a JPEG's start marker (FF D8)\n",
+                             "file 0x0A000001 of archive \"lies.dat\" is damaged and not extracted: its format header "
+                             "is 5 bytes, fewer than 16\n",
+                             "file 0x08000001 of archive \"lies.dat\" is damaged and not extracted: it goes on for 1 "
+                             "bytes past its layout's end\n"}) {
+        CHECK(holds(lies.err, said));
+    }
+    CHECK_FALSE(fs::exists(fs::path{"lies"} / "Texture" / "0x06000002.png"));
+    CHECK_FALSE(fs::exists(fs::path{"lies"} / "Texture" / "0x0600000C.jpg"));
+    CHECK_FALSE(fs::exists(fs::path{"lies"} / "Wave" / "0x0A000001.wav"));
+    CHECK_FALSE(fs::exists(fs::path{"lies"} / "Surface" / "0x08000001.bin"));
+    CHECK(fs::exists(fs::path{"lies"} / "Texture" / "0x06000001.png"));
+    CHECK(lies.out == "16 files extracted to \"lies\"\n");
+
+    // --with reads palettes only for --decode.
+    const auto without = kilndat({"extract", "highres.dat", "--with", "textures.dat", "--to", "out"});
+    CHECK(without.exit_status == refused);
+    CHECK(holds(without.err, "--with gives archives of palettes, which only --decode reads"));
+    // A --with archive that cannot be opened ends it before anything is written.
+    const auto missing = kilndat({"extract", "highres.dat", "--decode", "--with", "missing.dat", "--to", "none"});
+    CHECK(missing.exit_status == failed);
+    CHECK(holds(missing.err, "archive \"missing.dat\" cannot be opened"));
+    CHECK_FALSE(fs::exists("none"));
+}

@@ -1,0 +1,35 @@
+// Archives that hold what the files hold, written by the tests' writer from records of known pixels and
+// samples: for the process tests, the README's session and the package checks.
+#pragma once
+
+#include "support/dat_writer.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace fernhollow::tests {
+
+namespace contents_sample {
+// textures.dat (a portal archive): palettes, a texture of each format, a surface and its surface texture,
+// a PCM sound and an MP3 one.
+inline constexpr std::uint32_t palette = 0x04000001;
+inline constexpr std::uint32_t portal_only_palette = 0x0400007E;  // what highres.dat's texture takes
+inline constexpr std::uint32_t p8_texture = 0x06000001;           // 4 x 2, palette 0x04000001
+inline constexpr std::uint32_t r8g8b8_texture = 0x06000002;       // 2 x 2
+inline constexpr std::uint32_t dxt1_texture = 0x06000009;         // 4 x 4
+inline constexpr std::uint32_t jpeg_texture = 0x0600000C;         // 32 x 16
+inline constexpr std::uint32_t pcm_sound = 0x0A000001;            // 8000 Hz, 8 bits, mono, 0.5 s
+inline constexpr std::uint32_t mp3_sound = 0x0A000002;
+inline constexpr std::uint32_t surface = 0x08000001;
+inline constexpr std::uint32_t highres_texture = 0x06000100;  // highres.dat's: INDEX16, palette 0x0400007E
+}  // namespace contents_sample
+
+DatArchiveSpec textures_sample_spec();
+std::string textures_sample();
+std::string highres_sample();
+// world.dat (a cell archive): landblocks 0x1010 to 0x1212 but 0x1211, heights rising to the north-east, an
+// empty one at 0x1112; an info per landblock.
+DatArchiveSpec world_sample_spec();
+std::string world_sample();
+
+}  // namespace fernhollow::tests
