@@ -186,3 +186,90 @@ TEST_CASE("kilndat extract --decode: a palette looked for in the archives given,
     CHECK(holds(missing.err, "archive \"missing.dat\" cannot be opened"));
     CHECK_FALSE(fs::exists("none"));
 }
+
+TEST_CASE("kilndat show: a line per file with what it holds, JSON Lines, and a damaged record named with why")
+{
+    const ScratchFolder scratch;
+    scratch.file("textures.dat", fernhollow::tests::textures_sample());
+    const auto shown = kilndat({"show", "textures.dat", "0x06000001", "0x0600000C", "Wave", "Surface", "Palette"});
+    CAPTURE(shown.err);
+    CHECK(shown.exit_status == done);
+    CHECK(shown.out == "0x04000001  Palette                  4 colours\n"
+                       "0x0400007E  Palette                  2 colours\n"
+                       "0x06000001  Texture                  4 x 2, P8, palette 0x04000001\n"
+                       "0x0600000C  Texture                  32 x 16, CUSTOM_RAW_JPEG\n"
+                       "0x08000001  Surface                  a picture (flags 0x2): surface texture 0x05000001, "
+                       "palette 0x04000001\n"
+                       "0x0A000001  Wave                     PCM, 1 channel, 8000 Hz, 8 bits, 0.50 s\n"
+                       "0x0A000002  Wave                     MP3, 1 channel, 22050 Hz, 0.10 s\n");
+    const auto json = kilndat({"show", "textures.dat", "0x0600000D", "--json"});
+    CHECK(json.out == R"({"archive":"textures.dat","id":"0x0600000D","type":"Texture","width":2,"height":1,)"
+                      R"("format":"INDEX16","category":0,"palette":"0x04000001"})"
+                      "\n");
+
+    auto spec = fernhollow::tests::textures_sample_spec();
+    for (auto& file : spec.files) {
+        if (file.id == sample::r8g8b8_texture)
+            file.contents = fernhollow::tests::texture_record(file.id, 20, 2, 2, "x");
+    }
+    scratch.file("lies.dat", fernhollow::tests::write_dat(spec).bytes);
+    const auto lies = kilndat({"show", "lies.dat", "0x06000001-0x06000003"});
+    CHECK(lies.exit_status == failed);
+    CHECK(lies.err == "error: file 0x06000002 of archive \"lies.dat\" is damaged and not shown: it holds 1 bytes of "
+                      "pixel data, where 2 x 2 R8G8B8 takes 12\n");
+    CHECK(lies.out == "0x06000001  Texture                  4 x 2, P8, palette 0x04000001\n"
+                      "0x06000003  Texture                  2 x 1, R5G6B5\n");
+    // What to show is named.
+    CHECK(kilndat({"show", "textures.dat"}).exit_status == refused);
+}
+
+TEST_CASE("kilndat map: a pixel a vertex, north up, the greater id on a shared edge, nothing where none is held")
+{
+    const ScratchFolder scratch;
+    // Landblocks 0x1010 (height 10) and 0x1110 (20, east of it); 0x1011 (north of 0x1010) empty;
+    // 0x1210 damaged.
+    fernhollow::tests::DatArchiveSpec spec{.block_size = 256, .data_set = 2, .subset = 1};
+    spec.files = {{0x1010FFFF, fernhollow::tests::landblock_record(0x1010FFFF, 10)},
+                  {0x1110FFFF, fernhollow::tests::landblock_record(0x1110FFFF, 20)},
+                  {0x1011FFFF, ""},
+                  {0x1210FFFF, fernhollow::tests::landblock_record(0x1210FFFF, 30).substr(0, 200)}};
+    scratch.file("cell.dat", fernhollow::tests::write_dat(spec).bytes);
+    const auto drawn = kilndat({"map", "cell.dat", "--to", "world.png"});
+    CHECK(drawn.exit_status == failed);
+    CHECK(drawn.err == "error: file 0x1210FFFF of archive \"cell.dat\" is damaged and not drawn: it ends at byte 200, "
+                       "inside its heights\n");
+    CHECK(drawn.out == "2 landblocks drawn into \"world.png\"\n");
+    const auto png = read_png(file_contents("world.png"));
+    REQUIRE(png);
+    CHECK(png->width == 2041);
+    CHECK(png->height == 2041);
+    REQUIRE(png->channels == 2);
+    // Vertex (vx, vy) of landblock (x, y): row 2040 - (8y + vy), column 8x + vx.
+    const auto pixel = [&](unsigned column, unsigned row) {
+        const auto at = (std::size_t{row} * 2041 + column) * 2;
+        return Values{png->values[at], png->values[at + 1]};
+    };
+    CHECK(pixel(128, 2040 - 128) == Values{10, 255});  // 0x1010's south-west corner
+    CHECK(pixel(135, 2040 - 136) == Values{10, 255});  // its north edge: 0x1011 is empty
+    CHECK(pixel(136, 2040 - 130) == Values{20, 255});  // the edge 0x1010 shares with 0x1110: the greater id's
+    CHECK(pixel(144, 2040 - 128) == Values{20, 255});  // 0x1110's east edge: 0x1210 gave nothing
+    CHECK(pixel(145, 2040 - 128) == Values{0, 0});
+    CHECK(pixel(130, 2040 - 137) == Values{0, 0});  // inside the empty landblock
+    CHECK(pixel(0, 0) == Values{0, 0});
+    std::size_t held = 0;
+    for (std::size_t i = 1; i < png->values.size(); i += 2) held += png->values[i] == 255 ? 1 : 0;
+    CHECK(held == 9 * 17);
+
+    // The picture is kept unless --force; a portal archive has no landblocks to draw.
+    const auto kept = kilndat({"map", "cell.dat", "--to", "world.png"});
+    CHECK(kept.exit_status == failed);
+    CHECK(holds(kept.err, "\"world.png\" exists; --force writes over it"));
+    CHECK(kilndat({"map", "cell.dat", "--to", "world.png", "--force"}).out ==
+          "2 landblocks drawn into \"world.png\"\n");
+    scratch.file("textures.dat", fernhollow::tests::textures_sample());
+    const auto portal = kilndat({"map", "textures.dat", "--to", "portal.png"});
+    CHECK(portal.exit_status == failed);
+    CHECK(portal.err == "error: archive \"textures.dat\" is a portal archive; map draws a cell archive's landblocks\n");
+    CHECK_FALSE(fs::exists("portal.png"));
+    CHECK(kilndat({"map", "cell.dat"}).exit_status == refused);
+}

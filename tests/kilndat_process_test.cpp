@@ -83,11 +83,12 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
 {
     const auto help = kilndat({"--help"});
     CHECK(help.exit_status == done);
-    for (const auto* part : {"Usage: kilndat <COMMAND>", "info", "list", "verify", "compare", "extract", "Exit status"})
+    for (const auto* part :
+         {"Usage: kilndat <COMMAND>", "info", "list", "show", "verify", "compare", "extract", "map", "Exit status"})
         CHECK(holds(help.out, part));
     CHECK(kilndat({"--version"}).out ==
           "kilndat (fernhollow-tools) " + std::string{fernhollow::package_version} + "\n");
-    for (const auto* command : {"info", "list", "verify", "compare", "extract"}) {
+    for (const auto* command : {"info", "list", "show", "verify", "compare", "extract", "map"}) {
         CAPTURE(command);
         const auto sub = kilndat({command, "--help"});
         CHECK(sub.exit_status == done);
@@ -97,7 +98,7 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
     }
     const ScratchFolder scratch;
     scratch.file("a.dat", small_archive().bytes);
-    check_rejected(kilndat({}), "kilndat needs a command: info, list, verify, compare or extract");
+    check_rejected(kilndat({}), "kilndat needs a command: info, list, show, verify, compare, extract or map");
     check_rejected(kilndat({"inspect", "a.dat"}), R"("inspect" is no command of kilndat)");
     check_rejected(kilndat({"verfy", "a.dat"}), "tip: a similar command exists: verify");
     check_rejected(kilndat({"info"}), "ARCHIVE");
@@ -119,6 +120,8 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
          "invalid value \"abc\" for '--jobs <N>': a number of threads from 1 to 1024"},
         {{"extract", "a.dat", "--to", "x", "--to", "y"}, "--to is given 2 times, and takes one DIR"},
         {{"extract", "a.dat", "--to"}, "--to needs a value: --to <DIR>"},
+        {{"map", "a.dat", "--to", "x.png", "--to", "y.png"}, "--to is given 2 times, and takes one FILE"},
+        {{"map", "a.dat"}, "map needs --to, the PNG file to write the map into"},
         {{"compare", "a.dat", "a.dat", "c.dat"}, "compare takes OLD and NEW, and \"c.dat\" is one argument more"},
         {{"list", "a.dat", "b.dat"}, "it looks like an archive, and one archive is read here"},
         {{"list", "a.dat", "100663553"}, "tip: ids are written in hexadecimal after 0x: 100663553 is 0x06000101"},

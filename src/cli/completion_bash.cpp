@@ -35,7 +35,7 @@ std::string bash_value_action(const ArgumentOutline& argument, const std::string
 {
     if (!argument.possible_values.empty()) return fn + R"(_reply "$prefix" "$cur")" + bash_value_words(argument);
     if (argument.folder) return fn + R"(_paths -d "$cur")";
-    if (argument.positional()) return fn + R"(_paths -f "$cur")";
+    if (argument.positional() || argument.file) return fn + R"(_paths -f "$cur")";
     return ":";
 }
 

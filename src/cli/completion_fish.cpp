@@ -61,7 +61,11 @@ std::string fish_lines(const CommandOutline& command, std::string_view program, 
         for (const auto& name : argument.names) {
             line += name.starts_with("--") ? " -l " + name.substr(2) : " -s " + name.substr(1);
         }
-        if (argument.takes_value()) line += " -x";  // a value follows, and no file name fits it
+        if (argument.file) {
+            line += " -r -F";  // a value follows: a file name
+        } else if (argument.takes_value()) {
+            line += " -x";  // a value follows, and no file name fits it
+        }
         if (!argument.possible_values.empty()) line += " -a '(" + values_of(argument) + ")'";
         if (argument.folder) line += " -a '(__fish_complete_directories)'";
         lines += line + " -d " + fish_quoted(argument.help) + "\n";

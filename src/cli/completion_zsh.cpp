@@ -25,10 +25,14 @@ std::string zsh_spec_text(std::string_view text)
 }
 
 // What zsh offers for an argument's value: its values, through a function of their own added to `functions`
-// the first time it is needed; a folder; or nothing.
+// the first time it is needed; a folder; a file; or nothing.
 std::string zsh_value_action(const ArgumentOutline& argument, const std::string& fn, std::string& functions)
 {
-    if (argument.possible_values.empty()) return argument.folder ? std::string{"_path_files -/"} : std::string{" "};
+    if (argument.possible_values.empty()) {
+        return argument.folder ? std::string{"_path_files -/"}
+               : argument.file ? std::string{"_files"}
+                               : std::string{" "};
+    }
     const auto action = values_function(fn, argument);
     if (functions.find("\n" + action + "()\n") != std::string::npos) return action;
     functions += "\n" + action + "()\n{\n    local -a values=(\n";

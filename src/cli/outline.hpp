@@ -22,6 +22,7 @@ struct ArgumentOutline {
     bool many_values = false;                               // the positional argument takes every path
     bool ends_command = false;                              // --help, --version: nothing else is read
     bool folder = false;    // the value names a folder; a positional argument without values names a file
+    bool file = false;      // an option's value names a file
     bool optional = false;  // a positional argument that may be left out
 
     bool positional() const { return names.empty(); }

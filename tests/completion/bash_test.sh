@@ -57,7 +57,7 @@ check '--profile' kilnpack --profile micro a.dat --pro
 
 # kilndat: the command first, then each command's options, the values of its options, and its arguments by
 # their place: archives are files, a selection is type names.
-check 'compare extract info list verify' kilndat ''
+check 'compare extract info list map show verify' kilndat ''
 check 'verify' kilndat ver
 check '--help --version -V -h' kilndat -
 check '--help --json -h' kilndat compare -
@@ -68,6 +68,10 @@ check 'Texture' kilndat extract --to sub a.dat Tex
 check 'Texture' kilndat extract --to = sub a.dat Tex
 check 'sub' kilndat extract a.dat --to ''
 check 'sub' kilndat extract a.dat --to = ''
+check '-odd.dat a.dat b.dat sub' kilndat extract a.dat --decode --with ''
+check 'Texture' kilndat show a.dat Tex
+check '-odd.dat a.dat b.dat sub' kilndat map a.dat --to ''
+check '--force --help --to -f -h' kilndat map a.dat -
 check '' kilndat verify --jobs ''
 check '-odd.dat a.dat b.dat sub' kilndat verify -j 2 a.dat ''
 check '-odd.dat a.dat b.dat sub' kilndat compare a.dat ''

@@ -39,7 +39,7 @@ if test "$boot" != "$described"
 end
 
 # kilndat: its commands, then each command's options and arguments by their place.
-check 'kilndat ' 'compare extract info list verify'
+check 'kilndat ' 'compare extract info list map show verify'
 check 'kilndat ver' 'verify'
 check 'kilndat -' '--help --version -V -h'
 check 'kilndat compare -' '--help --json -h -odd.dat'
@@ -48,6 +48,8 @@ check 'kilndat list ' '-odd.dat a.dat b.dat sub/'
 check 'kilndat list a.dat Tex' 'Texture'
 check 'kilndat extract --to sub a.dat Tex' 'Texture'
 check 'kilndat extract a.dat --to ' 'sub/'
+check 'kilndat extract a.dat --decode --with ' '-odd.dat a.dat b.dat sub/'
+check 'kilndat map a.dat --to ' '-odd.dat a.dat b.dat sub/'
 check 'kilndat verify --jobs ' ''
 check 'kilndat verify -j 2 a.dat ' '-odd.dat a.dat b.dat sub/'
 check 'kilndat list --help ' ''

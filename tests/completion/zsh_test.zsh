@@ -78,7 +78,7 @@ described() {
 described 'kilnpack --profile b' boot "Phase 5.0 obj 8 — bootstrap pack for the browser's manifest-mode resource source. See \`StripperManifest::boot\` for inclusion rules"
 
 # kilndat: its commands (described), then each command's options and arguments by their place.
-check 'kilndat ' 'compare extract info list verify'
+check 'kilndat ' 'compare extract info list map show verify'
 check 'kilndat ver' 'verify'
 described 'kilndat ' verify 'Every fault of each archive: its directory, every file, the free list, every block'
 check 'kilndat compare -' '--help --json -h -odd.dat'
@@ -88,6 +88,8 @@ check 'kilndat list a.dat Tex' 'Texture'
 check 'kilndat extract --to sub a.dat Tex' 'Texture'
 check 'kilndat extract --to=sub a.dat Tex' 'Texture'
 check 'kilndat extract a.dat --to ' 'sub'
+check 'kilndat extract a.dat --decode --with ' '-odd.dat a.dat b.dat sub'
+check 'kilndat map a.dat --to ' '-odd.dat a.dat b.dat sub'
 check 'kilndat verify --jobs ' ''
 check 'kilndat verify -j 2 a.dat ' '-odd.dat a.dat b.dat sub'
 check 'kilndat compare a.dat b.dat ' '--help --json -h'  # no argument left: zsh offers the options

@@ -3,12 +3,15 @@
 #include "bin/kilndat/help_texts.hpp"
 #include "cli/messages.hpp"
 #include "escape.hpp"
+#include "hex.hpp"
 #include "path_text.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
 
 #include <algorithm>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace kilndat {
@@ -24,6 +27,33 @@ std::string quoted_archive_name(const std::string& path)
 StyledText archive_subject(const std::string& path)
 {
     return StyledText{}.append("archive ").append(TextStyle::Offending, quoted_archive_name(path));
+}
+
+StyledText file_subject(const std::string& path, std::uint32_t id)
+{
+    return StyledText{}.append("file " + fernhollow::hex_id(id) + " of ").append(archive_subject(path));
+}
+
+std::string said_of_it(const std::string& what, std::uint32_t id)
+{
+    const auto name = "file " + fernhollow::hex_id(id);
+    if (what.starts_with(name + "'s ")) return "its " + what.substr(name.size() + 3);
+    if (what.starts_with(name + " ")) return "it " + what.substr(name.size() + 1);
+    return what;
+}
+
+StyledText sentence_about_file(const std::string& path, std::uint32_t id, std::string_view participle,
+                               const fernhollow::DatError& error)
+{
+    auto subject = file_subject(path, id);
+    const auto damaged = " is damaged and not " + std::string{participle} + ": ";
+    if (const auto* damage = std::get_if<fernhollow::DatError::Corruption>(&error.value)) {
+        return subject.append(damaged + fernhollow::escape_text(said_of_it(damage->detail, id)));
+    }
+    if (std::holds_alternative<fernhollow::DatError::DecompressionFailed>(error.value)) {
+        return subject.append(damaged + "its stored bytes do not inflate to the length they claim");
+    }
+    return subject.append(" cannot be " + std::string{participle} + ": the archive " + fernhollow::predicate(error));
 }
 
 StyledText sentence_about_archive(const std::string& path, const fernhollow::DatError& error)

@@ -8,15 +8,30 @@
 
 #include <fernhollow-tools/dat.hpp>
 
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kilndat {
 
 // `archive "a.dat"`, the name marked as the offending part: the subject of a sentence about the archive.
 fernhollow::cli::StyledText archive_subject(const std::string& path);
+
+// `file 0x02000001 of archive "a.dat"`: the subject of a sentence about one of its files.
+fernhollow::cli::StyledText file_subject(const std::string& path, std::uint32_t id);
+
+// What was said of "file 0x02000001" said of "it" ("its chain ends ..."), for a sentence whose subject
+// names the file already.
+std::string said_of_it(const std::string& what, std::uint32_t id);
+
+// Why a file was not used (`participle`: "extracted", "shown", "drawn"): `file 0x02000001 of archive "a.dat"
+// is damaged and not extracted: its chain ends ...`, or, where the archive as a whole failed (cut short,
+// memory), `... cannot be extracted: the archive cannot be read: ...`.
+fernhollow::cli::StyledText sentence_about_file(const std::string& path, std::uint32_t id, std::string_view participle,
+                                                const fernhollow::DatError& error);
 
 // `archive "a.dat" is truncated: ...`, the name marked as the offending part.
 fernhollow::cli::StyledText sentence_about_archive(const std::string& path, const fernhollow::DatError& error);

@@ -327,6 +327,7 @@ fernhollow::cli::ArgumentOutline argument_outline(const Command& definition, con
         .many_values = option.get_items_expected_max() > 1,
         .ends_command = &option == command.get_help_ptr() || &option == command.get_version_ptr(),
         .folder = values == Argument::Values::Folder,
+        .file = values == Argument::Values::File,
         .optional = option.get_positional() && !option.get_required()};
     if (option.get_positional()) argument.value_name = option.get_name();
     if (values == Argument::Values::Selection) {

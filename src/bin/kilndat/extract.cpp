@@ -3,6 +3,7 @@
 #include "bin/kilndat/archives.hpp"
 #include "bin/kilndat/decoded_file.hpp"
 #include "bin/kilndat/help_texts.hpp"
+#include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
@@ -31,46 +32,13 @@ using fernhollow::cli::StyledText;
 using fernhollow::cli::TextStyle;
 using fernhollow::cli::platform::Folder;
 
-void tell_error(const StyledText& message)
-{
-    fernhollow::cli::tell(fernhollow::cli::error_line(message));
-}
-
-StyledText file_of(const std::string& archive, std::uint32_t id)
-{
-    return StyledText{}.append("file " + fernhollow::hex_id(id) + " of ").append(archive_subject(archive));
-}
-
-// What was said of "file 0x02000001" said of "it", for a sentence whose subject names the file already.
-std::string of_it(const std::string& what, std::uint32_t id)
-{
-    const auto name = "file " + fernhollow::hex_id(id);
-    if (what.starts_with(name + "'s ")) return "its " + what.substr(name.size() + 3);
-    if (what.starts_with(name + " ")) return "it " + what.substr(name.size() + 1);
-    return what;
-}
-
-// `file 0x02000001 of archive "a.dat" is damaged and not extracted: its chain ends ...`, or, where the
-// archive as a whole failed (cut short, memory), `... cannot be extracted: the archive cannot be read: ...`.
-StyledText not_extracted(const std::string& archive, std::uint32_t id, const fernhollow::DatError& error)
-{
-    auto subject = file_of(archive, id);
-    if (const auto* damage = std::get_if<fernhollow::DatError::Corruption>(&error.value)) {
-        return subject.append(" is damaged and not extracted: " + fernhollow::escape_text(of_it(damage->detail, id)));
-    }
-    if (std::holds_alternative<fernhollow::DatError::DecompressionFailed>(error.value)) {
-        return subject.append(" is damaged and not extracted: its stored bytes do not inflate to the length they "
-                              "claim");
-    }
-    return subject.append(" cannot be extracted: the archive " + fernhollow::predicate(error));
-}
-
 // Why a file is not written decoded: its record damaged, its palette missing or unreadable, or its picture
 // too large for a PNG file.
 StyledText not_decoded(const std::string& archive, std::uint32_t id, const DecodeFault& fault)
 {
-    if (const auto* error = std::get_if<fernhollow::DatError>(&fault)) return not_extracted(archive, id, *error);
-    auto said = file_of(archive, id).append(" is not extracted: ");
+    if (const auto* error = std::get_if<fernhollow::DatError>(&fault))
+        return sentence_about_file(archive, id, "extracted", *error);
+    auto said = file_subject(archive, id).append(" is not extracted: ");
     if (const auto* picture = std::get_if<NoPngFile>(&fault)) {
         return said.append("its picture of " + std::to_string(picture->width) + " x " +
                            std::to_string(picture->height) + " pixels cannot be written as a PNG file");
@@ -203,7 +171,7 @@ Written write_one(const fernhollow::DatArchive& archive, const CommandLine& args
     const auto type = fernhollow::type_of(kind, entry.id);
     auto contents = archive.read(entry);
     if (!contents) {
-        tell_error(not_extracted(args.archive, entry.id, contents.error()));
+        tell_error(sentence_about_file(args.archive, entry.id, "extracted", contents.error()));
         // The archive cut short, or memory refused: no file after this one would fare better.
         const bool ends = std::holds_alternative<fernhollow::DatError::Io>(contents.error().value);
         return ends ? Written::Stop : Written::No;
@@ -216,12 +184,8 @@ Written write_one(const fernhollow::DatArchive& archive, const CommandLine& args
     if (folder == nullptr) return Written::Stop;
     const auto error = folder->write_file_whole(name, file->bytes, args.force);
     if (!error) return Written::Yes;
-    if (error == std::errc::file_exists) {
-        tell_error(path_text(folder->path_of(name)).append(" exists; --force writes over it"));
-        return Written::No;
-    }
-    if (error == std::errc::is_a_directory) {
-        tell_error(path_text(folder->path_of(name)).append(" is a folder, which is not written over"));
+    if (const auto refused = not_written_over(folder->path_of(name), error)) {
+        tell_error(*refused);
         return Written::No;
     }
     tell_error(StyledText{}
@@ -243,7 +207,8 @@ int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, co
     std::size_t written = 0;
     for (const auto& entry : *entries) {
         if (const auto fault = crossed->find(entry.id); fault != crossed->end()) {
-            tell_error(not_extracted(args.archive, entry.id, fernhollow::DatError::Corruption{fault->second}));
+            tell_error(sentence_about_file(args.archive, entry.id, "extracted",
+                                           fernhollow::DatError::Corruption{fault->second}));
             damaged = true;
             continue;
         }
@@ -274,12 +239,13 @@ int to_output(const fernhollow::DatArchive& archive, const CommandLine& args, co
     const auto crossed = damaged_files(archive, args.archive);
     if (!crossed) return code(ExitStatus::Failed);
     if (const auto fault = crossed->find(entry.id); fault != crossed->end()) {
-        tell_error(not_extracted(args.archive, entry.id, fernhollow::DatError::Corruption{fault->second}));
+        tell_error(
+            sentence_about_file(args.archive, entry.id, "extracted", fernhollow::DatError::Corruption{fault->second}));
         return code(ExitStatus::Failed);
     }
     auto contents = archive.read(entry);
     if (!contents) {
-        tell_error(not_extracted(args.archive, entry.id, contents.error()));
+        tell_error(sentence_about_file(args.archive, entry.id, "extracted", contents.error()));
         return code(ExitStatus::Failed);
     }
     const auto type = fernhollow::type_of(fernhollow::kind_of(archive.header()), entry.id);

@@ -43,7 +43,7 @@ inline constexpr std::array<std::string_view, 8> verify_checks{{
 }};
 
 // How extract writes, into a folder that others may write into too.
-inline constexpr std::array<std::string_view, 5> extract_rules{{
+inline constexpr std::array<std::string_view, 6> extract_rules{{
     "each file is named from its type and id alone, and made through the handle of the folder given to --to: no "
     "link below that folder is followed (a type folder that is a link is refused)",
     "a file takes its name only when whole: written with no name (Linux) or under a new name no one can predict; "
@@ -53,6 +53,20 @@ inline constexpr std::array<std::string_view, 5> extract_rules{{
     "a damaged file, and every file whose chain crosses or shares a block with another record, is named and "
     "passed over, and the rest extracted (exit status 1)",
     "a folder that cannot be made or written into (no space, no right to write) ends the extraction, said once",
+    "with --decode, a texture as a PNG picture (a JPEG texture as its .jpg) and a sound as a WAV file (an MP3 sound "
+    "as its .mp3); a texture whose palette is in none of the archives given, or a record that is not what its type "
+    "says, is named and passed over; a palette, a surface or a landblock is read whole before it is written",
+}};
+
+// What map draws, and how it writes the picture.
+inline constexpr std::array<std::string_view, 4> map_rules{{
+    "2041 x 2041 pixels, north up: a pixel a vertex of the 255 x 255 landblocks of 8 x 8 cells, the vertices on "
+    "their edges shared",
+    "grey the height index at the vertex (0 to 255, rising with the height); alpha 255 where a landblock gives the "
+    "vertex and 0 where the archive holds none; where two landblocks share a vertex, the greater id gives it",
+    "a damaged landblock gives nothing and is named (exit status 1), and the picture is still written; an empty "
+    "landblock is no land",
+    "the picture takes its name only when whole, and what is there already is kept unless --force",
 }};
 
 // How a selection picks files, where a subcommand takes one.

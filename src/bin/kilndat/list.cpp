@@ -19,13 +19,6 @@ namespace {
 
 using fernhollow::cli::StyledText;
 
-// The widest type name, so that the columns after it line up.
-const std::size_t type_width = [] {
-    std::size_t widest = 0;
-    for (const auto type : fernhollow::all_types()) widest = std::max(widest, fernhollow::type_name(type).size());
-    return widest;
-}();
-
 struct Totals {
     std::uint64_t files = 0, stored = 0, inflated = 0;
     bool claimed = false;  // an inflated size among them is what a compressed file's bytes claim, unchecked
@@ -37,7 +30,7 @@ constexpr std::string_view claimed_mark = "*";
 std::string line(const fernhollow::DatEntry& entry, std::string_view type, std::uint64_t inflated)
 {
     const auto shown = std::to_string(inflated) + std::string{entry.compressed() ? claimed_mark : " "};
-    return fernhollow::hex_id(entry.id) + "  " + padded(std::string{type}, type_width, false) + "  " +
+    return fernhollow::hex_id(entry.id) + "  " + padded(std::string{type}, type_column_width(), false) + "  " +
            padded(std::to_string(entry.size), 10, true) + "  " + padded(shown, 11, true) + " " +
            padded(entry.compressed() ? "compressed" : "-", 10, false) + "  " +
            padded(std::to_string(entry.iteration), 9, true) + "  " + iso_date(entry.date) + "\n";
@@ -64,9 +57,9 @@ std::string listed(const CommandLine& args, const fernhollow::DatEntry& entry, s
 
 std::string table_header()
 {
-    return padded("id", 10, false) + "  " + padded("type", type_width, false) + "  " + padded("stored", 10, true) +
-           "  " + padded("inflated", 10, true) + "  " + padded("compressed", 10, false) + "  " +
-           padded("iteration", 9, true) + "  date\n";
+    return padded("id", 10, false) + "  " + padded("type", type_column_width(), false) + "  " +
+           padded("stored", 10, true) + "  " + padded("inflated", 10, true) + "  " + padded("compressed", 10, false) +
+           "  " + padded("iteration", 9, true) + "  date\n";
 }
 
 std::string totals_line(const Totals& totals)

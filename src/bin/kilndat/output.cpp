@@ -3,8 +3,12 @@
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
 #include "escape.hpp"
+#include "path_text.hpp"
 #include "utf8.hpp"
 
+#include <fernhollow-tools/dat_types.hpp>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -51,6 +55,38 @@ std::string padded(std::string text, std::size_t width, bool right)
 }
 
 // Days since 1970-01-01 to a civil date: H. Hinnant's algorithm, exact for every u32 of seconds.
+void tell_error(const fernhollow::cli::StyledText& message)
+{
+    fernhollow::cli::tell(fernhollow::cli::error_line(message));
+}
+
+std::optional<fernhollow::cli::StyledText> not_written_over(const std::filesystem::path& path, std::error_code error)
+{
+    const auto named = fernhollow::cli::StyledText{}.append(fernhollow::cli::TextStyle::Offending,
+                                                            fernhollow::quoted_text(fernhollow::path_to_utf8(path)));
+    if (error == std::errc::file_exists)
+        return fernhollow::cli::StyledText{named}.append(" exists; --force writes over it");
+    if (error == std::errc::is_a_directory) {
+        return fernhollow::cli::StyledText{named}.append(" is a folder, which is not written over");
+    }
+    return std::nullopt;
+}
+
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many)
+{
+    return std::to_string(count) + " " + std::string{count == 1 ? one : many};
+}
+
+std::size_t type_column_width()
+{
+    static const std::size_t widest = [] {
+        std::size_t found = 0;
+        for (const auto type : fernhollow::all_types()) found = std::max(found, fernhollow::type_name(type).size());
+        return found;
+    }();
+    return widest;
+}
+
 std::string iso_date(std::uint32_t seconds)
 {
     const std::int64_t days = seconds / 86400;

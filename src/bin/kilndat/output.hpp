@@ -5,10 +5,15 @@
 
 #include "bin/kilndat/layer.hpp"
 
+#include "cli/styled_text.hpp"
+
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kilndat {
 
@@ -31,8 +36,21 @@ private:
     bool failed_ = false;
 };
 
+// The line on standard error, at once: "error: " and the message.
+void tell_error(const fernhollow::cli::StyledText& message);
+
+// Why a file kilndat writes was not written, where the reason is what stood at its name: it exists
+// (`--force writes over it`), or it is a folder; nullopt for any other error.
+std::optional<fernhollow::cli::StyledText> not_written_over(const std::filesystem::path& path, std::error_code error);
+
+// "1 file", "2 files".
+std::string counted(std::uint64_t count, std::string_view one, std::string_view many);
+
 // The text padded with blanks to `width`, at its left (`right`: aligned right) or its right.
 std::string padded(std::string text, std::size_t width, bool right);
+
+// The widest type name, so that the columns after a type line up.
+std::size_t type_column_width();
 
 // Seconds since 1970 as a date and time in UTC, ISO 8601: "2014-01-31T12:00:00Z".
 std::string iso_date(std::uint32_t seconds);

@@ -26,6 +26,20 @@ constexpr std::array list_arguments{
     Argument{"--json", "One JSON object per file (JSON Lines), the archive's path in each", &CommandLine::json},
 };
 
+constexpr std::array show_arguments{
+    Argument{"ARCHIVE", "The archive", &CommandLine::archive, {}, Values::Any, true},
+    Argument{"SELECTION", selection_help, &CommandLine::selection, {}, Values::Selection, true},
+    Argument{"--json", "One JSON object per file (JSON Lines), the archive's path in each", &CommandLine::json},
+};
+
+constexpr std::array map_arguments{
+    Argument{
+        "CELL_ARCHIVE", "The cell archive whose landblocks are drawn", &CommandLine::archive, {}, Values::Any, true},
+    Argument{"--to", "The PNG file to write the map into", &CommandLine::to, "FILE", Values::File, true},
+    Argument{"-f,--force", "Replace the file if it exists (a link there is replaced, never written through)",
+             &CommandLine::force},
+};
+
 constexpr std::array verify_arguments{
     Argument{"ARCHIVE", "The archives to verify", &CommandLine::archives, {}, Values::Any, true},
     Argument{"-q,--quiet", "No progress line on a terminal", &CommandLine::quiet},
@@ -42,7 +56,9 @@ constexpr std::array compare_arguments{
 constexpr std::array extract_arguments{
     Argument{"ARCHIVE", "The archive", &CommandLine::archive, {}, Values::Any, true},
     Argument{"SELECTION", selection_help, &CommandLine::selection, {}, Values::Selection},
-    Argument{"--to", "The folder to write DIR/<Type>/<id>.bin into, made when missing; no link below it is followed",
+    Argument{"--to",
+             "The folder to write DIR/<Type>/<id>.bin (with --decode also .png, .jpg, .wav, .mp3) into, made when "
+             "missing; no link below it is followed",
              &CommandLine::to, "DIR", Values::Folder, false, "--stdout"},
     Argument{"--stdout", "The one selected file's bytes on standard output, which may not be a terminal",
              &CommandLine::to_stdout},
@@ -53,7 +69,7 @@ constexpr std::array extract_arguments{
     Argument{"--with",
              "With --decode, an archive where palettes are also looked for (repeatable): the portal "
              "archive, for a high-resolution archive's textures",
-             &CommandLine::with, "ARCHIVE"},
+             &CommandLine::with, "ARCHIVE", Values::File},
 };
 
 // Where extract writes: a folder, or standard output, which a terminal cannot be.
@@ -70,7 +86,7 @@ std::optional<std::string> extract_refusal(const CommandLine& line)
     return std::nullopt;
 }
 
-const std::array<Subcommand, 5> table{{
+const std::array<Subcommand, 7> table{{
     {"info",
      "What each archive is: its kind, sizes, build, iteration and files by type",
      info_arguments,
@@ -93,6 +109,18 @@ const std::array<Subcommand, 5> table{{
       "The command line or its selection was refused."},
      nullptr,
      run_list},
+    {"show",
+     "What each selected file holds: a texture's size and format, a sound's, a palette's colours, a landblock's "
+     "heights",
+     show_arguments,
+     {},
+     {},
+     {"Every selected file was shown.",
+      "The archive cannot be read or was cut short, a selected file or a part of its directory is damaged (each "
+      "named, the rest shown), or it holds no file the selection names.",
+      "The command line or its selection was refused."},
+     nullptr,
+     run_show},
     {"verify",
      "Every fault of each archive: its directory, every file, the free list, every block",
      verify_arguments,
@@ -124,6 +152,17 @@ const std::array<Subcommand, 5> table{{
       "The command line or its selection was refused."},
      extract_refusal,
      run_extract},
+    {"map",
+     "The world as one picture from a cell archive's landblocks: what it holds and what it misses",
+     map_arguments,
+     "It draws:",
+     map_rules,
+     {"Every landblock was drawn and the picture written.",
+      "The archive cannot be read or is not a cell archive, a landblock is damaged (named; the picture is still "
+      "written), or the picture could not be written.",
+      command_line_refused},
+     nullptr,
+     run_map},
 }};
 
 }  // namespace

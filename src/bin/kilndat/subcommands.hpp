@@ -18,11 +18,11 @@ namespace kilndat {
 
 // What the arguments of a command line filled: the chosen subcommand's own fields, the rest as they were.
 struct CommandLine {
-    std::string archive;                // list, extract: the one archive
+    std::string archive;                // list, show, extract, map: the one archive
     std::vector<std::string> archives;  // info, verify: every archive
     std::string old_archive, new_archive;
     std::vector<std::string> selection;
-    std::string to;     // empty with --stdout
+    std::string to;     // extract: a folder, empty with --stdout; map: the picture's file
     unsigned jobs = 0;  // 0: one a core
     bool ids = false;
     bool json = false;
@@ -45,8 +45,9 @@ struct Argument {
     // What an option's value is called: "DIR", "N". Initialised, as the members after it are, so that a row
     // may leave them out.
     std::string_view value_name = {};  // NOLINT(readability-redundant-member-init)
-    // What its values are: anything; a folder; file ids, ranges and type names; a number of threads.
-    enum class Values { Any, Folder, Selection, Threads } values = Values::Any;
+    // What its values are: anything (a positional argument's: a file); a folder; a file; file ids, ranges and
+    // type names; a number of threads.
+    enum class Values { Any, Folder, File, Selection, Threads } values = Values::Any;
     bool required = false;
     std::string_view excludes = {};  // NOLINT(readability-redundant-member-init): an option not given with this one
 };
@@ -72,5 +73,7 @@ int run_list(const CommandLine& args);
 int run_verify(const CommandLine& args);
 int run_compare(const CommandLine& args);
 int run_extract(const CommandLine& args);
+int run_show(const CommandLine& args);
+int run_map(const CommandLine& args);
 
 }  // namespace kilndat

@@ -55,11 +55,6 @@ private:
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-std::string plural(std::uint64_t count, std::string_view one, std::string_view many)
-{
-    return std::to_string(count) + " " + std::string{count == 1 ? one : many};
-}
-
 // Whether the archive is sound; its faults and its summary written out.
 bool verify_one(const std::string& path, const CommandLine& args, Output& out)
 {
@@ -80,10 +75,10 @@ bool verify_one(const std::string& path, const CommandLine& args, Output& out)
             << fernhollow::escape_text(fault.what) << "\n";
     }
     // Files damaged, then the faults of damage and the warnings, each a line above.
-    out << name << ": " << plural(verification->files, "file", "files") << " read, "
+    out << name << ": " << counted(verification->files, "file", "files") << " read, "
         << std::to_string(verification->damaged_files) << " damaged; "
-        << plural(verification->damage, "fault", "faults") << ", "
-        << plural(verification->warnings, "warning", "warnings");
+        << counted(verification->damage, "fault", "faults") << ", "
+        << counted(verification->warnings, "warning", "warnings");
     if (verification->faults_not_kept > 0) {
         out << " (" << std::to_string(verification->faults_not_kept) << " not shown)";
     }

@@ -394,6 +394,7 @@ fernhollow::cli::CommandOutline outline_command()
                                  .ends_command =
                                      option == command.app.get_help_ptr() || option == command.app.get_version_ptr(),
                                  .folder = false,
+                                 .file = false,
                                  .optional = false};
         for (const auto& name : option->get_snames()) argument.names.push_back("-" + name);
         for (const auto& name : option->get_lnames()) argument.names.push_back("--" + name);

@@ -1,0 +1,140 @@
+// kilndat map: the world as one picture, a pixel a vertex, from a cell archive's landblocks: grey the height,
+// alpha where a landblock gives the vertex, so that what an archive misses shows at a glance.
+#include "bin/kilndat/archives.hpp"
+#include "bin/kilndat/help_texts.hpp"
+#include "bin/kilndat/output.hpp"
+#include "bin/kilndat/png.hpp"
+#include "bin/kilndat/subcommands.hpp"
+#include "cli/messages.hpp"
+#include "cli/platform.hpp"
+#include "escape.hpp"
+#include "path_text.hpp"
+
+#include <fernhollow-tools/dat_contents.hpp>
+#include <fernhollow-tools/dat_types.hpp>
+
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kilndat {
+namespace {
+
+using fernhollow::cli::StyledText;
+using fernhollow::cli::TextStyle;
+
+// 255 landblocks of 8 cells a side, the vertices on their edges shared: 2041 pixels.
+constexpr std::size_t world_landblocks = 255;
+constexpr std::size_t cells = fernhollow::landblock_side - 1;
+constexpr std::size_t side = world_landblocks * cells + 1;
+
+// Two bytes a pixel, grey and alpha, rows from the north down.
+class WorldPicture {
+public:
+    WorldPicture() : values_(side * side * 2, 0) {}
+
+    // The landblock's vertices over what is there: drawn in ascending id order, a shared vertex is the
+    // greater id's.
+    void draw(const fernhollow::DatLandblock& land, std::size_t x, std::size_t y)
+    {
+        for (std::size_t vx = 0; vx < fernhollow::landblock_side; ++vx) {
+            for (std::size_t vy = 0; vy < fernhollow::landblock_side; ++vy) {
+                const std::size_t row = side - 1 - (cells * y + vy);
+                const std::size_t column = cells * x + vx;
+                const std::size_t at = (row * side + column) * 2;
+                values_[at] = land.heights[fernhollow::landblock_side * vx + vy];
+                values_[at + 1] = 255;
+            }
+        }
+    }
+
+    std::span<const std::uint8_t> values() const { return values_; }
+
+private:
+    std::vector<std::uint8_t> values_;
+};
+
+StyledText file_text(const std::string& path)
+{
+    return StyledText{}.append(TextStyle::Offending, fernhollow::quoted_text(path));
+}
+
+// The picture written whole to `path`; false once standard error has been told why not.
+bool write_picture(const std::string& path, std::span<const std::byte> png, bool force)
+{
+    const auto target = fernhollow::path_from_utf8(path);
+    const auto parent = target.parent_path().empty() ? std::filesystem::path{"."} : target.parent_path();
+    const auto folder = fernhollow::cli::platform::Folder::open(parent);
+    if (!folder) {
+        tell_error(file_text(path).append(" cannot be written: " + fernhollow::escape_text(folder.error().message())));
+        return false;
+    }
+    const auto error = folder->write_file_whole(fernhollow::path_to_utf8(target.filename()), png, force);
+    if (!error) return true;
+    const auto refused = not_written_over(target, error);
+    tell_error(refused ? *refused
+                       : file_text(path).append(" cannot be written: " + fernhollow::escape_text(error.message())));
+    return false;
+}
+
+}  // namespace
+
+int run_map(const CommandLine& args)
+{
+    const auto archive = open_archive(args.archive);
+    if (!archive) return code(ExitStatus::Failed);
+    const auto kind = fernhollow::kind_of(archive->header());
+    if (kind != fernhollow::DatKind::Cell) {
+        tell_error(archive_subject(args.archive)
+                       .append(" is a " + std::string{fernhollow::kind_name(kind)} +
+                               " archive; map draws a cell archive's landblocks"));
+        return code(ExitStatus::Failed);
+    }
+    WorldPicture picture;
+    std::size_t drawn = 0;
+    bool damaged = false;
+    bool ended = false;  // the archive cut short, or memory refused: nothing more is read
+    const auto fault = [&](const StyledText& said, const fernhollow::DatError& error) {
+        tell_error(said);
+        damaged = true;
+        ended = std::holds_alternative<fernhollow::DatError::Io>(error.value);
+    };
+    const auto walk = archive->for_each_entry(
+        [&](const fernhollow::DatEntry& entry) {
+            if (ended || fernhollow::type_of(kind, entry.id) != fernhollow::DatFileType::Landblock) return;
+            const auto contents = archive->read(entry);
+            if (!contents)
+                return fault(sentence_about_file(args.archive, entry.id, "drawn", contents.error()), contents.error());
+            const auto land = fernhollow::read_landblock(entry.id, *contents);
+            if (!land) return fault(sentence_about_file(args.archive, entry.id, "drawn", land.error()), land.error());
+            if (!*land) return;  // an empty landblock: no land
+            const std::size_t x = entry.id >> 24U;
+            const std::size_t y = (entry.id >> 16U) & 0xFFU;
+            if (x >= world_landblocks || y >= world_landblocks) {
+                tell_error(file_subject(args.archive, entry.id)
+                               .append(" is not drawn: it lies outside the world's 255 x 255 landblocks"));
+                damaged = true;
+                return;
+            }
+            picture.draw(**land, x, y);
+            ++drawn;
+        },
+        [&](const fernhollow::DatDirectoryFault& directory) {
+            if (!ended) fault(sentence_about_archive(args.archive, directory.error), directory.error);
+        });
+    if (!walk && !ended) fault(sentence_about_archive(args.archive, walk.error()), walk.error());
+    if (ended) return code(ExitStatus::Failed);
+    const auto png = png_file(side, side, 2, picture.values(), PngEffort::Fastest);
+    if (!png) {
+        tell_error(StyledText{}.append("the map cannot be made: not enough memory"));
+        return code(ExitStatus::Failed);
+    }
+    if (!write_picture(args.to, *png, args.force)) return code(ExitStatus::Failed);
+    const auto said = std::to_string(drawn) + (drawn == 1 ? " landblock" : " landblocks") + " drawn into " +
+                      fernhollow::quoted_text(args.to) + "\n";
+    const bool shown = fernhollow::cli::print(StyledText{}.append(said));
+    return code(!damaged && shown ? ExitStatus::Done : ExitStatus::Failed);
+}
+
+}  // namespace kilndat
