@@ -45,7 +45,8 @@ directory as the converter will, and prints the request.
 .
 kilndat shows what a DAT archive is and holds, verifies it through (every
 file read, the free list, blocks claimed twice), compares two archives file
-by file, and extracts files.
+by file, and extracts files: textures as PNG pictures, sounds as WAV files.
+It also draws a cell archive's world as one map.
 .
 This package holds both programs, their manual pages, and their completions
 for bash, zsh and fish.")

@@ -185,7 +185,8 @@ struct Command {
         return found == declared.end() ? nullptr : found->second;
     }
 
-    CLI::App app{"Inspects, verifies, compares and extracts the client's DAT archives", std::string{program_name}};
+    CLI::App app{"Inspects, verifies, compares and extracts the client's DAT archives, and shows what their files hold",
+                 std::string{program_name}};
     CommandLine line;
     std::map<const CLI::Option*, const Argument*> declared;
 };
@@ -202,7 +203,7 @@ ShownInstead refused_about(const std::string& before, const std::string& given, 
             StyledText{}.append(before).append(TextStyle::Offending, fernhollow::quoted_text(given)).append(after)};
 }
 
-// "info, list, verify, compare or extract": the table's names, as a sentence lists them.
+// "info, list, show, verify, compare, extract or map": the table's names, as a sentence lists them.
 std::string command_names()
 {
     std::string names;
