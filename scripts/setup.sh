@@ -16,7 +16,8 @@ check=(
   bash-completion zsh fish groff-base       # the shells whose completions are tested; the man page's renderer
   clang-19 clang-tidy-19 clang-format-19    # second compiler, analysis, format check
   libclang-rt-19-dev                        # libFuzzer and clang's sanitizer runtimes
-  libbenchmark-dev hyperfine                # benchmarks
+  libbenchmark-dev hyperfine time           # benchmarks, and their peak memory
+  python3-pil                               # Pillow, what kilndat's pictures are measured against
   g++-mingw-w64-x86-64-posix wine64         # the Windows build, and running its tests
   libz-mingw-w64-dev                        # zlib for the Windows build
   libc++-19-dev libc++abi-19-dev            # the libc++ build (the standard library of macOS)

@@ -157,6 +157,8 @@ TEST_CASE("kilndat extract --decode: a palette looked for in the archives given,
     replace(sample::jpeg_texture, fernhollow::tests::texture_record(sample::jpeg_texture, 500, 0, 0, "not a JPEG"));
     replace(sample::pcm_sound, fernhollow::tests::sound_record(sample::pcm_sound, "short", ""));
     replace(sample::surface, record_of(sample::surface) + "x");
+    spec.files.push_back({0x04000009, fernhollow::tests::RecordBytes{}.u32(0x04000009).u32(300).str()});
+    spec.files.push_back({0x0600000E, fernhollow::tests::texture_record(0x0600000E, 41, 1, 1, "\1", 0x04000009)});
     scratch.file("lies.dat", fernhollow::tests::write_dat(spec).bytes);
     const auto lies = kilndat({"extract", "lies.dat", "--decode", "--to", "lies"});
     CHECK(lies.exit_status == failed);
@@ -166,7 +168,10 @@ TEST_CASE("kilndat extract --decode: a palette looked for in the archives given,
                              "file 0x0A000001 of archive \"lies.dat\" is damaged and not extracted: its format header "
                              "is 5 bytes, fewer than 16\n",
                              "file 0x08000001 of archive \"lies.dat\" is damaged and not extracted: it goes on for 1 "
-                             "bytes past its layout's end\n"}) {
+                             "bytes past its layout's end\n",
+                             "file 0x0600000E of archive \"lies.dat\" is not extracted: its palette 0x04000009 cannot "
+                             "be used: archive \"lies.dat\" is damaged: file 0x04000009 counts 300 colours, which "
+                             "would take 1200 bytes where 0 are left\n"}) {
         CHECK(holds(lies.err, said));
     }
     CHECK_FALSE(fs::exists(fs::path{"lies"} / "Texture" / "0x06000002.png"));

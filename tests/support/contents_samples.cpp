@@ -2,6 +2,9 @@
 
 #include "support/content_records.hpp"
 
+#include <array>
+#include <vector>
+
 namespace fernhollow::tests {
 namespace {
 
@@ -90,6 +93,106 @@ DatArchiveSpec world_sample_spec()
 std::string world_sample()
 {
     return write_dat(world_sample_spec()).bytes;
+}
+
+namespace {
+
+// A picture's channels at (x, y): gradients, a pattern and a little noise, as a painted texture has them.
+struct Painted {
+    unsigned r, g, b, a;
+};
+
+Painted painted(unsigned x, unsigned y, unsigned w, unsigned h, std::uint32_t seed)
+{
+    std::uint32_t noise = (x * 73856093U) ^ (y * 19349663U) ^ (seed * 83492791U);
+    noise = (noise ^ (noise >> 13U)) * 0x5bd1e995U;
+    const unsigned jitter = (noise >> 24U) & 15U;
+    return {(x * 255 / w + jitter) & 255U, (y * 255 / h + jitter / 2) & 255U, ((x + y) * 4 + seed) & 255U,
+            ((x / 8 + y / 8) % 2 == 0 ? 255U : 96U + jitter)};
+}
+
+std::string pixel_data(std::uint32_t format, unsigned w, unsigned h, std::uint32_t seed)
+{
+    RecordBytes out;
+    if (format == 0x31545844 || format == 0x33545844 || format == 0x35545844) {
+        for (unsigned by = 0; by < h; by += 4) {
+            for (unsigned bx = 0; bx < w; bx += 4) {
+                const auto [r0, g0, b0, a0] = painted(bx, by, w, h, seed);
+                const auto [r1, g1, b1, a1] = painted(bx + 3, by + 3, w, h, seed + 1);
+                if (format == 0x33545844) out.u32(0xFFF0FFF0U ^ (bx * by)).u32(0x8F8F8F8FU + bx);
+                if (format == 0x35545844) out.u8(a0).u8(a1).u16(0x9249U ^ bx).u32(0x24924924U ^ (by << 8U));
+                out.u16(((r0 >> 3U) << 11U) | ((g0 >> 2U) << 5U) | (b0 >> 3U));
+                out.u16(((r1 >> 3U) << 11U) | ((g1 >> 2U) << 5U) | (b1 >> 3U));
+                out.u32(0x1B1B1B1BU ^ ((bx * 2654435761U + by) & 0x0F0F0F0FU));
+            }
+        }
+        return out;
+    }
+    for (unsigned y = 0; y < h; ++y) {
+        for (unsigned x = 0; x < w; ++x) {
+            const auto [r, g, b, a] = painted(x, y, w, h, seed);
+            switch (format) {
+            case 20: out.u8(b).u8(g).u8(r); break;
+            case 21: out.u8(b).u8(g).u8(r).u8(a); break;
+            case 23: out.u16(((r >> 3U) << 11U) | ((g >> 2U) << 5U) | (b >> 3U)); break;
+            case 26: out.u16(((a >> 4U) << 12U) | ((r >> 4U) << 8U) | ((g >> 4U) << 4U) | (b >> 4U)); break;
+            case 41: out.u8((x / 4 + (y / 4) * 5 + (r >> 5U)) & 255U); break;
+            case 243: out.u8(r).u8(g).u8(b); break;
+            default: out.u8(g); break;  // A8, CUSTOM_LSCAPE_ALPHA
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DatArchiveSpec textures_sized_spec()
+{
+    constexpr std::array<std::uint32_t, 10> formats{20, 21, 23, 26, 28, 41, 243, 244, 0x31545844, 0x35545844};
+    constexpr std::array<std::array<unsigned, 2>, 8> sizes{
+        {{32, 32}, {64, 64}, {64, 64}, {128, 128}, {64, 32}, {128, 64}, {256, 128}, {32, 32}}};
+    DatArchiveSpec spec{.node_capacity = 40, .scatter_seed = 11};
+    for (std::uint32_t p = 0; p < 64; ++p) {
+        std::vector<std::uint32_t> colours;
+        for (std::uint32_t c = 0; c < 256; ++c) colours.push_back(0xFF000000U | (c * 0x010305U + p * 0x0F0000U));
+        spec.files.push_back({0x04000000U + p, palette_record(0x04000000U + p, colours)});
+    }
+    for (std::uint32_t i = 0; i < 20'000; ++i) {
+        const auto format = i % 50 == 7 ? 0x33545844U : formats.at(i % formats.size());  // a few DXT3
+        const auto [w, h] = sizes.at(i % sizes.size());
+        const std::uint32_t id = 0x06000000U + i;
+        spec.files.push_back({id, texture_record(id, format, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h),
+                                                 pixel_data(format, w, h, i), 0x04000000U + i % 64)});
+    }
+    return spec;
+}
+
+DatArchiveSpec world_sized_spec()
+{
+    DatArchiveSpec spec{.block_size = 256, .data_set = 2, .subset = 1, .node_capacity = 40, .scatter_seed = 13};
+    for (std::uint32_t x = 0; x < 255; ++x) {
+        for (std::uint32_t y = 0; y < 255; ++y) {
+            const std::uint32_t block = (x << 24U) | (y << 16U);
+            // A height that rolls smoothly across the world, from each vertex's place in it.
+            const auto height = [&](unsigned i) {
+                const unsigned wx = x * 8 + i / 9;
+                const unsigned wy = y * 8 + i % 9;
+                return (wx / 8 + wy / 4 + ((wx * wy) >> 12U)) & 255U;
+            };
+            spec.files.push_back({block | 0xFFFFU, landblock_record(
+                                                       block | 0xFFFFU, (x + y) % 3 == 0,
+                                                       [](unsigned i) { return (i % 5) << 2U; }, height)});
+            spec.files.push_back({block | 0xFFFEU, RecordBytes{}.u32(block | 0xFFFEU).u32(4).u32(0).str()});
+            for (std::uint32_t c = 0; c < 4; ++c) {
+                const std::uint32_t cell = block | (0x0100U + c);
+                spec.files.push_back(
+                    {cell,
+                     RecordBytes{}.u32(cell).u32(0).u32(cell).u8(2).u8(1).u16(3).raw(std::string(48, 'e')).str()});
+            }
+        }
+    }
+    return spec;
 }
 
 }  // namespace fernhollow::tests

@@ -32,4 +32,10 @@ std::string highres_sample();
 DatArchiveSpec world_sample_spec();
 std::string world_sample();
 
+// For the benchmarks: a portal archive of 20,000 textures in ten formats (every format Pillow decodes: not
+// INDEX16 or JPEG) at sizes from 32 x 32 to 256 x 128, and 64 palettes; and a cell archive of the whole
+// world, 65,025 landblocks, each with its info and four EnvCells.
+DatArchiveSpec textures_sized_spec();
+DatArchiveSpec world_sized_spec();
+
 }  // namespace fernhollow::tests

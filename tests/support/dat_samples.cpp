@@ -7,7 +7,8 @@
 // archives the size of the last retail client's, for the benchmarks: client_portal.dat (79,694 files,
 // about 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered),
 // client_portal_relaid.dat (the portal archive's files in other blocks), and client_portal_compressed.dat
-// (20,000 files, every one compressed).
+// (20,000 files, every one compressed), client_textures.dat (20,000 textures in ten formats) and
+// client_world.dat (a cell archive of the whole world's 65,025 landblocks).
 #include "support/contents_samples.hpp"
 #include "support/dat_writer.hpp"
 
@@ -125,6 +126,8 @@ Samples large_samples()
         {"client_cell_1.dat", fernhollow::tests::write_dat(fernhollow::tests::cell_sized_spec()).bytes},
         {"client_portal_relaid.dat", relaid_portal()},
         {"client_portal_compressed.dat", compressed_portal()},
+        {"client_textures.dat", fernhollow::tests::write_dat(fernhollow::tests::textures_sized_spec()).bytes},
+        {"client_world.dat", fernhollow::tests::write_dat(fernhollow::tests::world_sized_spec()).bytes},
     };
 }
 

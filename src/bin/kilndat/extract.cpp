@@ -4,6 +4,7 @@
 #include "bin/kilndat/decoded_file.hpp"
 #include "bin/kilndat/help_texts.hpp"
 #include "bin/kilndat/output.hpp"
+#include "bin/kilndat/side_by_side.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
@@ -14,8 +15,10 @@
 #include <fernhollow-tools/dat_types.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,8 +39,9 @@ using fernhollow::cli::platform::Folder;
 // too large for a PNG file.
 StyledText not_decoded(const std::string& archive, std::uint32_t id, const DecodeFault& fault)
 {
-    if (const auto* error = std::get_if<fernhollow::DatError>(&fault))
+    if (const auto* error = std::get_if<fernhollow::DatError>(&fault)) {
         return sentence_about_file(archive, id, "extracted", *error);
+    }
     auto said = file_subject(archive, id).append(" is not extracted: ");
     if (const auto* picture = std::get_if<NoPngFile>(&fault)) {
         return said.append("its picture of " + std::to_string(picture->width) + " x " +
@@ -86,17 +90,19 @@ std::optional<std::vector<fernhollow::DatEntry>> selected(const fernhollow::DatA
     return entries;
 }
 
+// The first fault of each file whose chain is broken or shares a block with another record.
+using DamagedFiles = std::unordered_map<std::uint32_t, std::string>;
+
 // For each file whose chain is broken or shares a block with another record's, the first fault that names
 // it: verification's claims, two bits a block, without inflating what extraction inflates itself.
-std::optional<std::unordered_map<std::uint32_t, std::string>> damaged_files(const fernhollow::DatArchive& archive,
-                                                                            const std::string& path)
+std::optional<DamagedFiles> damaged_files(const fernhollow::DatArchive& archive, const std::string& path)
 {
     const auto verification = fernhollow::verify(archive, {.faults_kept = 0, .inflate = false});
     if (!verification) {
         tell_error(sentence_about_archive(path, verification.error()));
         return std::nullopt;
     }
-    std::unordered_map<std::uint32_t, std::string> damaged;
+    DamagedFiles damaged;
     for (const auto& fault : verification->faults) {
         if (fault.kind != fernhollow::DatFaultKind::Damage) continue;
         for (const auto& file : {fault.file_id, fault.other_file_id}) {
@@ -150,39 +156,52 @@ private:
 
 enum class Written { Yes, No, Stop };
 
-// The file as it is written: its bytes, or decoded where `palettes` is given (--decode); nullopt once
-// standard error has been told why it is not written.
-std::optional<DecodedFile> written_as(const CommandLine& args, fernhollow::DatFileType type, std::uint32_t id,
-                                      std::vector<std::byte> contents, PaletteShelf* palettes)
+// A selected file made ready to write, on any thread: its bytes as they are written (with --decode, as a
+// picture or a sound file), or what standard error is told instead.
+struct Prepared {
+    std::optional<DecodedFile> file;
+    std::optional<StyledText> fault;
+    bool ends = false;  // the archive cut short, or memory refused: no file after it would fare better
+};
+
+Prepared prepare(const fernhollow::DatArchive& archive, const CommandLine& args, const DamagedFiles& crossed,
+                 const fernhollow::DatEntry& entry, PaletteShelf* palettes)
 {
-    if (palettes == nullptr) return DecodedFile{"bin", std::move(contents)};
-    auto decoded = decode_file(type, id, std::move(contents), *palettes);
-    if (decoded) return std::move(*decoded);
-    tell_error(not_decoded(args.archive, id, decoded.error()));
-    return std::nullopt;
+    try {
+        if (const auto fault = crossed.find(entry.id); fault != crossed.end()) {
+            return {std::nullopt, sentence_about_file(args.archive, entry.id, "extracted",
+                                                      fernhollow::DatError::Corruption{fault->second})};
+        }
+        auto contents = archive.read(entry);
+        if (!contents) {
+            return {std::nullopt, sentence_about_file(args.archive, entry.id, "extracted", contents.error()),
+                    std::holds_alternative<fernhollow::DatError::Io>(contents.error().value)};
+        }
+        if (palettes == nullptr) return {DecodedFile{"bin", std::move(*contents)}, std::nullopt};
+        const auto type = fernhollow::type_of(fernhollow::kind_of(archive.header()), entry.id);
+        auto decoded = decode_file(type, entry.id, std::move(*contents), *palettes);
+        if (!decoded) return {std::nullopt, not_decoded(args.archive, entry.id, decoded.error())};
+        return {std::move(*decoded), std::nullopt};
+    } catch (const std::bad_alloc&) {
+        return {std::nullopt, StyledText{}.append("not enough memory to extract file " + fernhollow::hex_id(entry.id)),
+                true};
+    }
 }
 
-// One file written; No or Stop once standard error has been told why it was not: Stop where nothing
-// more can be written to the destination (a folder that cannot be made or written into, a full disk).
-Written write_one(const fernhollow::DatArchive& archive, const CommandLine& args, Destination& destination,
-                  const fernhollow::DatEntry& entry, PaletteShelf* palettes)
+// One prepared file written; No or Stop once standard error has been told why it was not: Stop where
+// nothing more can be written (the archive cut short, a folder that cannot be made or written into).
+Written write_prepared(const CommandLine& args, Destination& destination, fernhollow::DatFileType type,
+                       std::uint32_t id, const Prepared& prepared)
 {
-    const auto kind = fernhollow::kind_of(archive.header());
-    const auto type = fernhollow::type_of(kind, entry.id);
-    auto contents = archive.read(entry);
-    if (!contents) {
-        tell_error(sentence_about_file(args.archive, entry.id, "extracted", contents.error()));
-        // The archive cut short, or memory refused: no file after this one would fare better.
-        const bool ends = std::holds_alternative<fernhollow::DatError::Io>(contents.error().value);
-        return ends ? Written::Stop : Written::No;
+    if (prepared.fault) {
+        tell_error(*prepared.fault);
+        return prepared.ends ? Written::Stop : Written::No;
     }
-    auto file = written_as(args, type, entry.id, std::move(*contents), palettes);
-    if (!file) return Written::No;
     // Named from the type and the id alone: nothing in the archive steers where a file goes.
-    const auto name = fernhollow::hex_id(entry.id) + "." + std::string{file->extension};
+    const auto name = fernhollow::hex_id(id) + "." + std::string{prepared.file->extension};
     const auto* folder = destination.folder_for(fernhollow::type_name(type));
     if (folder == nullptr) return Written::Stop;
-    const auto error = folder->write_file_whole(name, file->bytes, args.force);
+    const auto error = folder->write_file_whole(name, prepared.file->bytes, args.force);
     if (!error) return Written::Yes;
     if (const auto refused = not_written_over(folder->path_of(name), error)) {
         tell_error(*refused);
@@ -204,18 +223,25 @@ int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, co
     const auto crossed = damaged_files(archive, args.archive);
     if (!crossed) return code(ExitStatus::Failed);
     Destination destination{fernhollow::path_from_utf8(args.to)};
+    const auto kind = fernhollow::kind_of(archive.header());
     std::size_t written = 0;
-    for (const auto& entry : *entries) {
-        if (const auto fault = crossed->find(entry.id); fault != crossed->end()) {
-            tell_error(sentence_about_file(args.archive, entry.id, "extracted",
-                                           fernhollow::DatError::Corruption{fault->second}));
-            damaged = true;
-            continue;
+    // Files are read and decoded on every core a batch at a time, then written and told of in id order:
+    // memory holds a batch, whatever the number of files.
+    const std::size_t batch = 16 * threads_side_by_side();
+    std::vector<Prepared> ready;
+    for (std::size_t first = 0; first < entries->size(); first += batch) {
+        const auto in_batch = std::min(batch, entries->size() - first);
+        ready.assign(in_batch, Prepared{});
+        side_by_side(in_batch, [&](std::size_t i) {
+            ready[i] = prepare(archive, args, *crossed, (*entries)[first + i], palettes);
+        });
+        for (std::size_t i = 0; i < in_batch; ++i) {
+            const auto id = (*entries)[first + i].id;
+            const auto outcome = write_prepared(args, destination, fernhollow::type_of(kind, id), id, ready[i]);
+            if (outcome == Written::Stop) return code(ExitStatus::Failed);
+            if (outcome == Written::Yes) ++written;
+            damaged = damaged || outcome == Written::No;
         }
-        const auto outcome = write_one(archive, args, destination, entry, palettes);
-        if (outcome == Written::Stop) return code(ExitStatus::Failed);
-        if (outcome == Written::Yes) ++written;
-        damaged = damaged || outcome == Written::No;
     }
     const auto said = std::to_string(written) + (written == 1 ? " file" : " files") + " extracted to " +
                       fernhollow::quoted_text(args.to) + "\n";
@@ -238,19 +264,12 @@ int to_output(const fernhollow::DatArchive& archive, const CommandLine& args, co
     const auto& entry = entries->front();
     const auto crossed = damaged_files(archive, args.archive);
     if (!crossed) return code(ExitStatus::Failed);
-    if (const auto fault = crossed->find(entry.id); fault != crossed->end()) {
-        tell_error(
-            sentence_about_file(args.archive, entry.id, "extracted", fernhollow::DatError::Corruption{fault->second}));
+    const auto prepared = prepare(archive, args, *crossed, entry, palettes);
+    if (prepared.fault) {
+        tell_error(*prepared.fault);
         return code(ExitStatus::Failed);
     }
-    auto contents = archive.read(entry);
-    if (!contents) {
-        tell_error(sentence_about_file(args.archive, entry.id, "extracted", contents.error()));
-        return code(ExitStatus::Failed);
-    }
-    const auto type = fernhollow::type_of(fernhollow::kind_of(archive.header()), entry.id);
-    const auto file = written_as(args, type, entry.id, std::move(*contents), palettes);
-    if (!file) return code(ExitStatus::Failed);
+    const auto& file = prepared.file;
     const std::string_view bytes{reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size()};
     const bool put = fernhollow::cli::put(bytes);
     return code(put && !damaged ? ExitStatus::Done : ExitStatus::Failed);

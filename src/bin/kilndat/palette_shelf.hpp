@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,11 +32,13 @@ class PaletteShelf {
 public:
     explicit PaletteShelf(std::vector<PaletteArchive> archives) : archives_(std::move(archives)) {}
 
-    // The palette from the first archive that holds it. Palettes read are kept, a few hundred at most.
+    // The palette from the first archive that holds it. Palettes read are kept, a few hundred at most. May
+    // be called from several threads at once.
     std::expected<fernhollow::DatPalette, PaletteFault> find(std::uint32_t id);
 
 private:
     std::vector<PaletteArchive> archives_;
+    std::mutex kept_mutex_;
     std::unordered_map<std::uint32_t, fernhollow::DatPalette> kept_;
 };
 
