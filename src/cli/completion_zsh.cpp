@@ -29,9 +29,8 @@ std::string zsh_spec_text(std::string_view text)
 std::string zsh_value_action(const ArgumentOutline& argument, const std::string& fn, std::string& functions)
 {
     if (argument.possible_values.empty()) {
-        return argument.folder ? std::string{"_path_files -/"}
-               : argument.file ? std::string{"_files"}
-                               : std::string{" "};
+        if (argument.folder) return "_path_files -/";
+        return argument.file ? "_files" : " ";
     }
     const auto action = values_function(fn, argument);
     if (functions.find("\n" + action + "()\n") != std::string::npos) return action;

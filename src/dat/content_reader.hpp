@@ -88,7 +88,11 @@ public:
         return value;
     }
 
-    std::unexpected<DatError> fault() { return std::unexpected(std::move(*fault_)); }
+    // The fault, once sound() has said there is one.
+    std::unexpected<DatError> fault()
+    {
+        return std::unexpected(std::move(fault_).value_or(DatError::Corruption{"file " + hex_id(id_) + " is damaged"}));
+    }
 
 private:
     std::uint32_t id_;

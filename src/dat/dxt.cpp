@@ -94,15 +94,15 @@ void decode_dxt(DxtKind kind, std::span<const std::byte> blocks, std::uint32_t w
             const bool has_alpha_block = kind != DxtKind::Dxt1;
             const auto colours = colour_block(has_alpha_block ? block.subspan(8) : block, !has_alpha_block);
             const auto alpha = has_alpha_block ? alphas(kind, block) : std::array<std::uint8_t, 16>{};
-            const std::size_t rows = std::min<std::size_t>(4, height - by * 4);
-            const std::size_t columns = std::min<std::size_t>(4, width - bx * 4);
+            const std::size_t rows = std::min<std::size_t>(4, height - (by * 4));
+            const std::size_t columns = std::min<std::size_t>(4, width - (bx * 4));
             for (std::size_t y = 0; y < rows; ++y) {
                 for (std::size_t x = 0; x < columns; ++x) {
-                    const std::size_t i = 4 * y + x;
+                    const std::size_t i = (4 * y) + x;
                     auto colour = colours.colours[(colours.indices >> (2U * i)) & 0x3U];
                     if (has_alpha_block) colour[3] = alpha[i];
-                    const std::size_t at = ((by * 4 + y) * width + bx * 4 + x) * 4;
-                    std::copy(colour.begin(), colour.end(), rgba.begin() + static_cast<std::ptrdiff_t>(at));
+                    const std::size_t at = ((((by * 4) + y) * width) + (bx * 4) + x) * 4;
+                    std::ranges::copy(colour, rgba.begin() + static_cast<std::ptrdiff_t>(at));
                 }
             }
         }

@@ -42,7 +42,7 @@ private:
 
 std::uint64_t padded(std::size_t size)
 {
-    return size + size % 2;
+    return size + (size % 2);
 }
 
 std::vector<std::byte> wav_file(std::span<const std::byte> format, std::span<const std::byte> samples)

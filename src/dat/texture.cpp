@@ -182,7 +182,7 @@ std::expected<void, DatError> decode_paletted(const TextureRecord& texture, cons
         const std::uint32_t argb = palette.colours[index];
         const std::array rgba{static_cast<std::uint8_t>(argb >> 16U), static_cast<std::uint8_t>(argb >> 8U),
                               static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24U)};
-        std::copy(rgba.begin(), rgba.end(), values.begin() + static_cast<std::ptrdiff_t>(i * 4));
+        std::ranges::copy(rgba, values.begin() + static_cast<std::ptrdiff_t>(i * 4));
     }
     return {};
 }

@@ -18,14 +18,16 @@ std::expected<DecodedFile, DecodeFault> picture(std::uint32_t id, const std::vec
     if (!info) return std::unexpected(info.error());
     // The palette is found first, so that a missing one is told as missing, not as the texture's fault.
     std::optional<fernhollow::DatPalette> palette;
-    if (info->palette_id) {
-        auto found = palettes.find(*info->palette_id);
+    if (const auto palette_id = info->palette_id) {
+        auto found = palettes.find(*palette_id);
         if (!found) return std::unexpected(std::move(found.error()));
         palette = std::move(*found);
     }
-    auto texture = fernhollow::read_texture(
-        id, contents,
-        [&](std::uint32_t) -> std::expected<fernhollow::DatPalette, fernhollow::DatError> { return *palette; });
+    const auto found = [&](std::uint32_t palette_id) -> std::expected<fernhollow::DatPalette, fernhollow::DatError> {
+        if (!palette) return std::unexpected(fernhollow::DatError::NotFound{palette_id});
+        return *palette;
+    };
+    auto texture = fernhollow::read_texture(id, contents, found);
     if (!texture) return std::unexpected(std::move(texture.error()));
     if (auto* jpeg = std::get_if<std::vector<std::byte>>(&texture->picture))
         return DecodedFile{"jpg", std::move(*jpeg)};

@@ -156,35 +156,37 @@ private:
 
 enum class Written { Yes, No, Stop };
 
-// A selected file made ready to write, on any thread: its bytes as they are written (with --decode, as a
-// picture or a sound file), or what standard error is told instead.
-struct Prepared {
-    std::optional<DecodedFile> file;
-    std::optional<StyledText> fault;
+// What standard error is told instead of a file.
+struct NotPrepared {
+    StyledText said;
     bool ends = false;  // the archive cut short, or memory refused: no file after it would fare better
 };
+
+// A selected file made ready to write, on any thread: its bytes as they are written (with --decode, as a
+// picture or a sound file), or why it is not written.
+using Prepared = std::variant<DecodedFile, NotPrepared>;
 
 Prepared prepare(const fernhollow::DatArchive& archive, const CommandLine& args, const DamagedFiles& crossed,
                  const fernhollow::DatEntry& entry, PaletteShelf* palettes)
 {
     try {
         if (const auto fault = crossed.find(entry.id); fault != crossed.end()) {
-            return {std::nullopt, sentence_about_file(args.archive, entry.id, "extracted",
-                                                      fernhollow::DatError::Corruption{fault->second})};
+            return NotPrepared{sentence_about_file(args.archive, entry.id, "extracted",
+                                                   fernhollow::DatError::Corruption{fault->second})};
         }
         auto contents = archive.read(entry);
         if (!contents) {
-            return {std::nullopt, sentence_about_file(args.archive, entry.id, "extracted", contents.error()),
-                    std::holds_alternative<fernhollow::DatError::Io>(contents.error().value)};
+            return NotPrepared{sentence_about_file(args.archive, entry.id, "extracted", contents.error()),
+                               std::holds_alternative<fernhollow::DatError::Io>(contents.error().value)};
         }
-        if (palettes == nullptr) return {DecodedFile{"bin", std::move(*contents)}, std::nullopt};
+        if (palettes == nullptr) return DecodedFile{"bin", std::move(*contents)};
         const auto type = fernhollow::type_of(fernhollow::kind_of(archive.header()), entry.id);
         auto decoded = decode_file(type, entry.id, std::move(*contents), *palettes);
-        if (!decoded) return {std::nullopt, not_decoded(args.archive, entry.id, decoded.error())};
-        return {std::move(*decoded), std::nullopt};
+        if (!decoded) return NotPrepared{not_decoded(args.archive, entry.id, decoded.error())};
+        return std::move(*decoded);
     } catch (const std::bad_alloc&) {
-        return {std::nullopt, StyledText{}.append("not enough memory to extract file " + fernhollow::hex_id(entry.id)),
-                true};
+        return NotPrepared{StyledText{}.append("not enough memory to extract file " + fernhollow::hex_id(entry.id)),
+                           true};
     }
 }
 
@@ -193,15 +195,16 @@ Prepared prepare(const fernhollow::DatArchive& archive, const CommandLine& args,
 Written write_prepared(const CommandLine& args, Destination& destination, fernhollow::DatFileType type,
                        std::uint32_t id, const Prepared& prepared)
 {
-    if (prepared.fault) {
-        tell_error(*prepared.fault);
-        return prepared.ends ? Written::Stop : Written::No;
+    if (const auto* fault = std::get_if<NotPrepared>(&prepared)) {
+        tell_error(fault->said);
+        return fault->ends ? Written::Stop : Written::No;
     }
+    const auto& file = std::get<DecodedFile>(prepared);
     // Named from the type and the id alone: nothing in the archive steers where a file goes.
-    const auto name = fernhollow::hex_id(id) + "." + std::string{prepared.file->extension};
+    const auto name = fernhollow::hex_id(id) + "." + std::string{file.extension};
     const auto* folder = destination.folder_for(fernhollow::type_name(type));
     if (folder == nullptr) return Written::Stop;
-    const auto error = folder->write_file_whole(name, prepared.file->bytes, args.force);
+    const auto error = folder->write_file_whole(name, file.bytes, args.force);
     if (!error) return Written::Yes;
     if (const auto refused = not_written_over(folder->path_of(name), error)) {
         tell_error(*refused);
@@ -265,12 +268,12 @@ int to_output(const fernhollow::DatArchive& archive, const CommandLine& args, co
     const auto crossed = damaged_files(archive, args.archive);
     if (!crossed) return code(ExitStatus::Failed);
     const auto prepared = prepare(archive, args, *crossed, entry, palettes);
-    if (prepared.fault) {
-        tell_error(*prepared.fault);
+    if (const auto* fault = std::get_if<NotPrepared>(&prepared)) {
+        tell_error(fault->said);
         return code(ExitStatus::Failed);
     }
-    const auto& file = prepared.file;
-    const std::string_view bytes{reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size()};
+    const auto& file = std::get<DecodedFile>(prepared);
+    const std::string_view bytes{reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()};
     const bool put = fernhollow::cli::put(bytes);
     return code(put && !damaged ? ExitStatus::Done : ExitStatus::Failed);
 }

@@ -27,7 +27,7 @@ using fernhollow::cli::TextStyle;
 // 255 landblocks of 8 cells a side, the vertices on their edges shared: 2041 pixels.
 constexpr std::size_t world_landblocks = 255;
 constexpr std::size_t cells = fernhollow::landblock_side - 1;
-constexpr std::size_t side = world_landblocks * cells + 1;
+constexpr std::size_t side = (world_landblocks * cells) + 1;
 
 // Two bytes a pixel, grey and alpha, rows from the north down.
 class WorldPicture {
@@ -40,10 +40,10 @@ public:
     {
         for (std::size_t vx = 0; vx < fernhollow::landblock_side; ++vx) {
             for (std::size_t vy = 0; vy < fernhollow::landblock_side; ++vy) {
-                const std::size_t row = side - 1 - (cells * y + vy);
-                const std::size_t column = cells * x + vx;
-                const std::size_t at = (row * side + column) * 2;
-                values_[at] = land.heights[fernhollow::landblock_side * vx + vy];
+                const std::size_t row = side - 1 - ((cells * y) + vy);
+                const std::size_t column = (cells * x) + vx;
+                const std::size_t at = ((row * side) + column) * 2;
+                values_[at] = land.heights[(fernhollow::landblock_side * vx) + vy];
                 values_[at + 1] = 255;
             }
         }
@@ -104,11 +104,17 @@ int run_map(const CommandLine& args)
         [&](const fernhollow::DatEntry& entry) {
             if (ended || fernhollow::type_of(kind, entry.id) != fernhollow::DatFileType::Landblock) return;
             const auto contents = archive->read(entry);
-            if (!contents)
-                return fault(sentence_about_file(args.archive, entry.id, "drawn", contents.error()), contents.error());
+            if (!contents) {
+                fault(sentence_about_file(args.archive, entry.id, "drawn", contents.error()), contents.error());
+                return;
+            }
             const auto land = fernhollow::read_landblock(entry.id, *contents);
-            if (!land) return fault(sentence_about_file(args.archive, entry.id, "drawn", land.error()), land.error());
-            if (!*land) return;  // an empty landblock: no land
+            if (!land) {
+                fault(sentence_about_file(args.archive, entry.id, "drawn", land.error()), land.error());
+                return;
+            }
+            const auto& held = *land;
+            if (!held) return;  // an empty landblock: no land
             const std::size_t x = entry.id >> 24U;
             const std::size_t y = (entry.id >> 16U) & 0xFFU;
             if (x >= world_landblocks || y >= world_landblocks) {
@@ -117,7 +123,7 @@ int run_map(const CommandLine& args)
                 damaged = true;
                 return;
             }
-            picture.draw(**land, x, y);
+            picture.draw(*held, x, y);
             ++drawn;
         },
         [&](const fernhollow::DatDirectoryFault& directory) {

@@ -56,9 +56,9 @@ std::expected<Shown, DatError> texture(std::uint32_t id, std::span<const std::by
                 json_member("width", std::to_string(info->width)) +
                     json_member("height", std::to_string(info->height)) + json_member("format", json_string(format)) +
                     json_member("category", std::to_string(info->category))};
-    if (info->palette_id) {
-        shown.words += ", palette " + fernhollow::hex_id(*info->palette_id);
-        shown.json += json_member("palette", json_id(*info->palette_id));
+    if (const auto palette_id = info->palette_id) {
+        shown.words += ", palette " + fernhollow::hex_id(*palette_id);
+        shown.json += json_member("palette", json_id(*palette_id));
     }
     return shown;
 }
@@ -91,13 +91,13 @@ std::expected<Shown, DatError> surface(std::uint32_t id, std::span<const std::by
     const auto flags = fernhollow::hex(read->flags);
     auto json = json_member("flags", json_string(flags));
     std::string words;
-    if (read->picture) {
+    if (const auto picture = read->picture) {
         const bool clipped = (read->flags & fernhollow::surface_clipped_picture) != 0;
         words = std::string{clipped ? "a picture whose palette indices below 8 are transparent" : "a picture"} +
-                " (flags " + flags + "): surface texture " + fernhollow::hex_id(read->picture->surface_texture_id) +
-                ", palette " + fernhollow::hex_id(read->picture->palette_id);
-        json += json_member("surface_texture", json_id(read->picture->surface_texture_id)) +
-                json_member("palette", json_id(read->picture->palette_id));
+                " (flags " + flags + "): surface texture " + fernhollow::hex_id(picture->surface_texture_id) +
+                ", palette " + fernhollow::hex_id(picture->palette_id);
+        json += json_member("surface_texture", json_id(picture->surface_texture_id)) +
+                json_member("palette", json_id(picture->palette_id));
     } else {
         words = "a plain colour (flags " + flags + "): " + fernhollow::hex(read->colour);
         json += json_member("colour", json_string(fernhollow::hex(read->colour)));
@@ -138,8 +138,9 @@ std::expected<Shown, DatError> landblock(std::uint32_t id, std::span<const std::
 {
     const auto read = fernhollow::read_landblock(id, contents);
     if (!read) return std::unexpected(read.error());
-    if (!*read) return Shown{"empty: no land", json_member("empty", "true")};
-    const auto& land = **read;
+    const auto& held = *read;
+    if (!held) return Shown{"empty: no land", json_member("empty", "true")};
+    const auto& land = *held;
     const auto [low, high] = std::ranges::minmax(land.heights);
     return Shown{"heights " + std::to_string(low) + " to " + std::to_string(high) + ", " +
                      (land.has_objects ? "objects stand on it" : "no objects on it"),
@@ -212,10 +213,15 @@ int run_show(const CommandLine& args)
             any = true;
             const auto type = fernhollow::type_of(kind, entry.id);
             const auto contents = archive.read(entry);
-            if (!contents)
-                return tell(sentence_about_file(args.archive, entry.id, "shown", contents.error()), contents.error());
+            if (!contents) {
+                tell(sentence_about_file(args.archive, entry.id, "shown", contents.error()), contents.error());
+                return;
+            }
             const auto what = shown(type, entry.id, *contents);
-            if (!what) return tell(sentence_about_file(args.archive, entry.id, "shown", what.error()), what.error());
+            if (!what) {
+                tell(sentence_about_file(args.archive, entry.id, "shown", what.error()), what.error());
+                return;
+            }
             const auto type_name = fernhollow::type_name(type);
             if (args.json) {
                 out << R"({"archive":)" + json_string(args.archive) + R"(,"id":)" + json_id(entry.id) + R"(,"type":)" +

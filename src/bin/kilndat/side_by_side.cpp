@@ -21,9 +21,12 @@ void side_by_side(std::size_t count, const std::function<void(std::size_t)>& wor
     };
     std::vector<std::thread> helpers;
     const auto wanted = std::min(threads_side_by_side(), count) - (count == 0 ? 0 : 1);
-    try {
-        while (helpers.size() < wanted) helpers.emplace_back(take_turns);
-    } catch (const std::system_error&) {  // no thread more: the ones started, and this one, share the items
+    while (helpers.size() < wanted) {
+        try {
+            helpers.emplace_back(take_turns);
+        } catch (const std::system_error&) {
+            break;  // no thread more: the ones started, and this one, share the items
+        }
     }
     take_turns();
     for (auto& helper : helpers) helper.join();
