@@ -60,7 +60,7 @@ void sound(std::uint32_t id, std::span<const std::byte> record)
         fuzz_check(damaged(sound.error()));
         return;
     }
-    fuzz_check(sound->seconds >= 0);
+    fuzz_check(sound->seconds.value_or(0) >= 0);
     if (sound->mp3()) {
         fuzz_check(sound->file.size() < record.size());
         return;

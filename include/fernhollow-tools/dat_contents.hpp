@@ -140,7 +140,8 @@ struct DatSoundFormat {
 struct DatSound {
     std::uint32_t id;
     DatSoundFormat format;
-    double seconds;  // the samples' length at the format's bytes a second
+    // The samples' length at the format's bytes a second; nullopt for a format that gives 0 bytes a second.
+    std::optional<double> seconds;
     // An MP3 sound's stream, a file players read as it is; any other sound as a WAV file: the record's
     // format as its `fmt ` chunk, its samples as its `data` chunk.
     std::vector<std::byte> file;

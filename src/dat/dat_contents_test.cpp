@@ -291,7 +291,8 @@ TEST_CASE("sounds: a WAV file of the record's own format, an MP3 as its stream, 
     const auto sound = read_sound(0x0A000001, bytes_of(record));
     REQUIRE(sound);
     CHECK(sound->format == DatSoundFormat{1, 1, 22050, 44100, 2, 16});
-    CHECK(sound->seconds == doctest::Approx(3.0 / 44100));
+    REQUIRE(sound->seconds);
+    CHECK(*sound->seconds == doctest::Approx(3.0 / 44100));
     CHECK_FALSE(sound->mp3());
     // RIFF's length: "WAVE", the fmt chunk (8 + 18), the data chunk (8 + 3 and a pad byte).
     const auto wav = RecordBytes{}
@@ -333,8 +334,6 @@ TEST_CASE("sounds: a WAV file of the record's own format, an MP3 as its stream, 
         {"an extra length past the header",
          tests::sound_record(0x0A000001, tests::sound_header(pcm, true, 4, "ab"), ""),
          "file 0x0A000001's format says 4 bytes follow it, where its header holds 2"},
-        {"no bytes a second", tests::sound_record(0x0A000001, tests::sound_header({.bytes_per_second = 0}), "abc"),
-         "file 0x0A000001's format plays 0 bytes a second"},
         {"bytes past the end", record + "z", "file 0x0A000001 goes on for 1 bytes past its layout's end"},
         {"another id", tests::sound_record(0x0A000009, header, "abc"), "file 0x0A000001 says it is file 0x0A000009"},
     };
@@ -342,6 +341,11 @@ TEST_CASE("sounds: a WAV file of the record's own format, an MP3 as its stream, 
         CAPTURE(row.what);
         CHECK(read_sound(0x0A000001, bytes_of(row.record)).error() == DatError{DatError::Corruption{row.detail}});
     }
+    // A format of 0 bytes a second is a sound whose length is not known.
+    const auto unknown = read_sound(
+        0x0A000001, bytes_of(tests::sound_record(0x0A000001, tests::sound_header({.bytes_per_second = 0}), "abc")));
+    REQUIRE(unknown);
+    CHECK_FALSE(unknown->seconds);
     // A header of exactly 16 bytes has no extra length, and is a sound.
     CHECK(read_sound(0x0A000001, bytes_of(tests::sound_record(0x0A000001, tests::sound_header(pcm, false), "ab"))));
 }

@@ -91,14 +91,15 @@ std::expected<DatSound, DatError> read_sound(std::uint32_t id, std::span<const s
                            std::to_string(fields.remaining()));
             }
         }
-        if (format.bytes_per_second == 0) in.damaged("'s format plays 0 bytes a second");
         // A WAV file's lengths are 32 bits: its RIFF chunk holds the two chunks and 12 bytes of their headers.
         if (std::uint64_t{header.size()} + samples.size() + 22 > std::numeric_limits<std::uint32_t>::max()) {
             in.damaged(" is too long for a WAV file");
         }
-        auto sound = DatSound{id, format, 0.0, {}};
+        auto sound = DatSound{id, format, std::nullopt, {}};
         if (in.sound()) {
-            sound.seconds = static_cast<double>(samples.size()) / format.bytes_per_second;
+            if (format.bytes_per_second != 0) {
+                sound.seconds = static_cast<double>(samples.size()) / format.bytes_per_second;
+            }
             if (sound.mp3()) {
                 sound.file.assign(samples.begin(), samples.end());
             } else {

@@ -126,12 +126,13 @@ std::expected<Shown, DatError> sound(std::uint32_t id, std::span<const std::byte
     std::string words = sound_format_name(f.tag) + ", " + counted(f.channels, "channel", "channels") + ", " +
                         std::to_string(f.samples_per_second) + " Hz";
     if (f.bits_per_sample != 0) words += ", " + std::to_string(f.bits_per_sample) + " bits";
-    words += ", " + number(read->seconds, 2) + " s";
+    const auto seconds = read->seconds;
+    if (seconds) words += ", " + number(*seconds, 2) + " s";
     return Shown{words, json_member("format", json_string(sound_format_name(f.tag))) +
                             json_member("channels", std::to_string(f.channels)) +
                             json_member("rate", std::to_string(f.samples_per_second)) +
                             json_member("bits", std::to_string(f.bits_per_sample)) +
-                            json_member("seconds", number(read->seconds, 3))};
+                            json_member("seconds", seconds ? number(*seconds, 3) : "null")};
 }
 
 std::expected<Shown, DatError> landblock(std::uint32_t id, std::span<const std::byte> contents)
