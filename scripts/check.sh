@@ -8,8 +8,7 @@ stage() { printf '\n==== %s (at %ds)\n' "$*" $((SECONDS - started)); }
 
 bash scripts/setup.sh check
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}  # the tests of each stage side by side
-# A compile per core: ninja's default of two more only makes the compiles fight over the caches (a dev build
-# here: 91-111 s at one a core, 120 s at ninja's default).
+# A compile per core: ninja's default of two more only makes the compiles fight over the caches.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 stage "format: clang-format-19"

@@ -271,6 +271,16 @@ TEST_CASE("kilndat map: a pixel a vertex, north up, the greater id on a shared e
     CHECK(holds(kept.err, "\"world.png\" exists; --force writes over it"));
     CHECK(kilndat({"map", "cell.dat", "--to", "world.png", "--force"}).out ==
           "2 landblocks drawn into \"world.png\"\n");
+    // A folder at the name is never written over, and no tip says --force would.
+    fs::create_directory("folder.png");
+    for (const bool force : {false, true}) {
+        CAPTURE(force);
+        Argv args{"map", "cell.dat", "--to", "folder.png"};
+        if (force) args.emplace_back("--force");
+        const auto folder = kilndat(args);
+        CHECK(folder.exit_status == failed);
+        CHECK(holds(folder.err, "\"folder.png\" is a folder, which is not written over"));
+    }
     scratch.file("textures.dat", fernhollow::tests::textures_sample());
     const auto portal = kilndat({"map", "textures.dat", "--to", "portal.png"});
     CHECK(portal.exit_status == failed);

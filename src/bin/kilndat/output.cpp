@@ -54,7 +54,6 @@ std::string padded(std::string text, std::size_t width, bool right)
     return right ? fill + text : text + fill;
 }
 
-// Days since 1970-01-01 to a civil date: H. Hinnant's algorithm, exact for every u32 of seconds.
 void tell_error(const fernhollow::cli::StyledText& message)
 {
     fernhollow::cli::tell(fernhollow::cli::error_line(message));
@@ -64,9 +63,16 @@ std::optional<fernhollow::cli::StyledText> not_written_over(const std::filesyste
 {
     const auto named = fernhollow::cli::StyledText{}.append(fernhollow::cli::TextStyle::Offending,
                                                             fernhollow::quoted_text(fernhollow::path_to_utf8(path)));
-    if (error == std::errc::file_exists)
+    // A folder at the name is refused with or without --force: the tip would point the wrong way. What stands
+    // there is asked only to word the refusal, which is already made.
+    std::error_code ignored;
+    const bool folder = error == std::errc::is_a_directory ||
+                        (error == std::errc::file_exists &&
+                         std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored)));
+    if (error == std::errc::file_exists && !folder) {
         return fernhollow::cli::StyledText{named}.append(" exists; --force writes over it");
-    if (error == std::errc::is_a_directory) {
+    }
+    if (folder) {
         return fernhollow::cli::StyledText{named}.append(" is a folder, which is not written over");
     }
     return std::nullopt;
@@ -87,6 +93,7 @@ std::size_t type_column_width()
     return widest;
 }
 
+// Days since 1970-01-01 to a civil date: H. Hinnant's algorithm, exact for every u32 of seconds.
 std::string iso_date(std::uint32_t seconds)
 {
     const std::int64_t days = seconds / 86400;

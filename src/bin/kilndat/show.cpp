@@ -25,7 +25,7 @@ using fernhollow::DatError;
 using fernhollow::DatFileType;
 
 // What a file is: said in words, and as the members of its JSON object.
-struct Shown {
+struct Description {
     std::string words;
     std::string json;  // `"name":value` pairs, each after a comma
 };
@@ -47,31 +47,31 @@ std::string number(double value, int decimals)
     return {text.data(), static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1))};
 }
 
-std::expected<Shown, DatError> texture(std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> texture(std::uint32_t id, std::span<const std::byte> contents)
 {
     const auto info = fernhollow::read_texture_info(id, contents);
     if (!info) return std::unexpected(info.error());
     const auto format = std::string{fernhollow::format_name(info->format)};
-    Shown shown{std::to_string(info->width) + " x " + std::to_string(info->height) + ", " + format,
-                json_member("width", std::to_string(info->width)) +
-                    json_member("height", std::to_string(info->height)) + json_member("format", json_string(format)) +
-                    json_member("category", std::to_string(info->category))};
+    Description said{
+        std::to_string(info->width) + " x " + std::to_string(info->height) + ", " + format,
+        json_member("width", std::to_string(info->width)) + json_member("height", std::to_string(info->height)) +
+            json_member("format", json_string(format)) + json_member("category", std::to_string(info->category))};
     if (const auto palette_id = info->palette_id) {
-        shown.words += ", palette " + fernhollow::hex_id(*palette_id);
-        shown.json += json_member("palette", json_id(*palette_id));
+        said.words += ", palette " + fernhollow::hex_id(*palette_id);
+        said.json += json_member("palette", json_id(*palette_id));
     }
-    return shown;
+    return said;
 }
 
-std::expected<Shown, DatError> palette(std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> palette(std::uint32_t id, std::span<const std::byte> contents)
 {
     const auto read = fernhollow::read_palette(id, contents);
     if (!read) return std::unexpected(read.error());
-    return Shown{counted(read->colours.size(), "colour", "colours"),
-                 json_member("colours", std::to_string(read->colours.size()))};
+    return Description{counted(read->colours.size(), "colour", "colours"),
+                       json_member("colours", std::to_string(read->colours.size()))};
 }
 
-std::expected<Shown, DatError> surface_texture(std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> surface_texture(std::uint32_t id, std::span<const std::byte> contents)
 {
     const auto read = fernhollow::read_surface_texture(id, contents);
     if (!read) return std::unexpected(read.error());
@@ -81,10 +81,10 @@ std::expected<Shown, DatError> surface_texture(std::uint32_t id, std::span<const
         words += (i == 0 ? ": " : ", ") + fernhollow::hex_id(read->textures[i]);
         json += (i == 0 ? "" : ",") + json_id(read->textures[i]);
     }
-    return Shown{words, json_member("kind", std::to_string(read->kind)) + json_member("textures", json + "]")};
+    return Description{words, json_member("kind", std::to_string(read->kind)) + json_member("textures", json + "]")};
 }
 
-std::expected<Shown, DatError> surface(std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> surface(std::uint32_t id, std::span<const std::byte> contents)
 {
     const auto read = fernhollow::read_surface(id, contents);
     if (!read) return std::unexpected(read.error());
@@ -104,7 +104,7 @@ std::expected<Shown, DatError> surface(std::uint32_t id, std::span<const std::by
     }
     json += json_member("translucency", number(read->translucency, 6)) +
             json_member("luminosity", number(read->luminosity, 6)) + json_member("diffuse", number(read->diffuse, 6));
-    return Shown{words, json};
+    return Description{words, json};
 }
 
 std::string sound_format_name(std::uint16_t tag)
@@ -118,7 +118,7 @@ std::string sound_format_name(std::uint16_t tag)
     }
 }
 
-std::expected<Shown, DatError> sound(std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> sound(std::uint32_t id, std::span<const std::byte> contents)
 {
     const auto read = fernhollow::read_sound(id, contents);
     if (!read) return std::unexpected(read.error());
@@ -128,29 +128,29 @@ std::expected<Shown, DatError> sound(std::uint32_t id, std::span<const std::byte
     if (f.bits_per_sample != 0) words += ", " + std::to_string(f.bits_per_sample) + " bits";
     const auto seconds = read->seconds;
     if (seconds) words += ", " + number(*seconds, 2) + " s";
-    return Shown{words, json_member("format", json_string(sound_format_name(f.tag))) +
-                            json_member("channels", std::to_string(f.channels)) +
-                            json_member("rate", std::to_string(f.samples_per_second)) +
-                            json_member("bits", std::to_string(f.bits_per_sample)) +
-                            json_member("seconds", seconds ? number(*seconds, 3) : "null")};
+    return Description{words, json_member("format", json_string(sound_format_name(f.tag))) +
+                                  json_member("channels", std::to_string(f.channels)) +
+                                  json_member("rate", std::to_string(f.samples_per_second)) +
+                                  json_member("bits", std::to_string(f.bits_per_sample)) +
+                                  json_member("seconds", seconds ? number(*seconds, 3) : "null")};
 }
 
-std::expected<Shown, DatError> landblock(std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> landblock(std::uint32_t id, std::span<const std::byte> contents)
 {
     const auto read = fernhollow::read_landblock(id, contents);
     if (!read) return std::unexpected(read.error());
     const auto& held = *read;
-    if (!held) return Shown{"empty: no land", json_member("empty", "true")};
+    if (!held) return Description{"empty: no land", json_member("empty", "true")};
     const auto& land = *held;
     const auto [low, high] = std::ranges::minmax(land.heights);
-    return Shown{"heights " + std::to_string(low) + " to " + std::to_string(high) + ", " +
-                     (land.has_objects ? "objects stand on it" : "no objects on it"),
-                 json_member("empty", "false") + json_member("lowest", std::to_string(low)) +
-                     json_member("highest", std::to_string(high)) +
-                     json_member("objects", land.has_objects ? "true" : "false")};
+    return Description{"heights " + std::to_string(low) + " to " + std::to_string(high) + ", " +
+                           (land.has_objects ? "objects stand on it" : "no objects on it"),
+                       json_member("empty", "false") + json_member("lowest", std::to_string(low)) +
+                           json_member("highest", std::to_string(high)) +
+                           json_member("objects", land.has_objects ? "true" : "false")};
 }
 
-std::expected<Shown, DatError> landblock_info(std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> landblock_info(std::uint32_t id, std::span<const std::byte> contents)
 {
     const auto read = fernhollow::read_landblock_info(id, contents);
     if (!read) return std::unexpected(read.error());
@@ -159,22 +159,22 @@ std::expected<Shown, DatError> landblock_info(std::uint32_t id, std::span<const 
         words += ": " + fernhollow::hex_id(read->first_cell()) +
                  (read->cell_count > 1 ? "-" + fernhollow::hex_id(read->first_cell() + read->cell_count - 1) : "");
     }
-    return Shown{words, json_member("cells", std::to_string(read->cell_count))};
+    return Description{words, json_member("cells", std::to_string(read->cell_count))};
 }
 
-std::expected<Shown, DatError> env_cell(std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> env_cell(std::uint32_t id, std::span<const std::byte> contents)
 {
     const auto read = fernhollow::read_env_cell_header(id, contents);
     if (!read) return std::unexpected(read.error());
-    return Shown{counted(read->surface_count, "surface", "surfaces") + ", " +
-                     counted(read->portal_count, "portal", "portals") + ", " +
-                     counted(read->visible_cell_count, "visible cell", "visible cells"),
-                 json_member("surfaces", std::to_string(read->surface_count)) +
-                     json_member("portals", std::to_string(read->portal_count)) +
-                     json_member("visible_cells", std::to_string(read->visible_cell_count))};
+    return Description{counted(read->surface_count, "surface", "surfaces") + ", " +
+                           counted(read->portal_count, "portal", "portals") + ", " +
+                           counted(read->visible_cell_count, "visible cell", "visible cells"),
+                       json_member("surfaces", std::to_string(read->surface_count)) +
+                           json_member("portals", std::to_string(read->portal_count)) +
+                           json_member("visible_cells", std::to_string(read->visible_cell_count))};
 }
 
-std::expected<Shown, DatError> shown(DatFileType type, std::uint32_t id, std::span<const std::byte> contents)
+std::expected<Description, DatError> described(DatFileType type, std::uint32_t id, std::span<const std::byte> contents)
 {
     switch (type) {
     case DatFileType::Texture: return texture(id, contents);
@@ -186,7 +186,8 @@ std::expected<Shown, DatError> shown(DatFileType type, std::uint32_t id, std::sp
     case DatFileType::LandblockInfo: return landblock_info(id, contents);
     case DatFileType::EnvCell: return env_cell(id, contents);
     default:  // a kind of record whose layout is not read: its size
-        return Shown{counted(contents.size(), "byte", "bytes"), json_member("bytes", std::to_string(contents.size()))};
+        return Description{counted(contents.size(), "byte", "bytes"),
+                           json_member("bytes", std::to_string(contents.size()))};
     }
 }
 
@@ -218,7 +219,7 @@ int run_show(const CommandLine& args)
                 tell(sentence_about_file(args.archive, entry.id, "shown", contents.error()), contents.error());
                 return;
             }
-            const auto what = shown(type, entry.id, *contents);
+            const auto what = described(type, entry.id, *contents);
             if (!what) {
                 tell(sentence_about_file(args.archive, entry.id, "shown", what.error()), what.error());
                 return;

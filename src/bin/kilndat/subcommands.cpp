@@ -13,6 +13,8 @@ using Values = Argument::Values;
 constexpr std::string_view selection_help =
     "Ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and type names (Texture, in any case; man kilndat "
     "lists them); none: every file";
+// Where a selection must be given, "none" selects nothing: the same words without their last clause.
+constexpr std::string_view required_selection_help = selection_help.substr(0, selection_help.rfind("; none"));
 constexpr std::string_view command_line_refused = "The command line was refused.";
 
 constexpr std::array info_arguments{
@@ -28,7 +30,7 @@ constexpr std::array list_arguments{
 
 constexpr std::array show_arguments{
     Argument{"ARCHIVE", "The archive", &CommandLine::archive, {}, Values::Any, true},
-    Argument{"SELECTION", selection_help, &CommandLine::selection, {}, Values::Selection, true},
+    Argument{"SELECTION", required_selection_help, &CommandLine::selection, {}, Values::Selection, true},
     Argument{"--json", "One JSON object per file (JSON Lines), the archive's path in each", &CommandLine::json},
 };
 
