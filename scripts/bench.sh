@@ -65,21 +65,24 @@ ratio extract.json "extract / tar -x"
 
 echo
 echo "kilndat extract --decode of 20,000 textures in ten formats beside Pillow decoding the same records and"
-echo "writing the same pictures at its defaults, in one process (Debian's python3-pil):"
+echo "writing the same pictures at its defaults, in one process (Debian's python3-pil), on two cores:"
+# Its target is set for a machine of two cores; on a larger one, both commands are held to two of them.
+two_cores=()
+[ "$(nproc)" -le 2 ] || two_cores=(taskset -c 0,1)
 "$build/kilndat" extract large/client_textures.dat Texture Palette --to records >/dev/null
-hyperfine --warmup 1 --runs 3 --export-json decode.json --prepare 'rm -rf decoded' --prepare 'rm -rf pillow' \
+"${two_cores[@]}" hyperfine --warmup 1 --runs 3 --export-json decode.json --prepare 'rm -rf decoded' --prepare 'rm -rf pillow' \
   "$build/kilndat extract large/client_textures.dat Texture --decode --to decoded" \
   "/usr/bin/python3 $root/bench/pillow_textures.py encode records pillow"
 ratio decode.json "extract --decode / Pillow"
 /usr/bin/python3 "$root/bench/pillow_textures.py" compare decoded/Texture pillow
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 rm -rf decoded && echo "peak resident memory (kB, the archive's mapped pages among it), 2,000 textures: $(peak \
-  "$build/kilndat" extract large/client_textures.dat 0x06000000-0x060007CF --decode --to decoded)"
+  "${two_cores[@]}" "$build/kilndat" extract large/client_textures.dat 0x06000000-0x060007CF --decode --to decoded)"
 rm -rf decoded && echo "peak resident memory (kB), all 20,000: $(peak \
-  "$build/kilndat" extract large/client_textures.dat Texture --decode --to decoded)"
+  "${two_cores[@]}" "$build/kilndat" extract large/client_textures.dat Texture --decode --to decoded)"
 
 echo
 echo "kilndat map of a cell archive of the whole world (65,025 landblocks) beside list of the same archive:"
-hyperfine -N --warmup 2 --runs 10 --export-json map.json \
+"${two_cores[@]}" hyperfine -N --warmup 2 --runs 10 --export-json map.json \
   "$build/kilndat map large/client_world.dat --to world.png --force" "$build/kilndat list large/client_world.dat"
 ratio map.json "map / list"
