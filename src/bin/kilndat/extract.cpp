@@ -217,6 +217,24 @@ Written write_prepared(const CommandLine& args, Destination& destination, fernho
     return Written::Stop;
 }
 
+// The stored bytes a batch may take: its files are held as they are written, and a core's share of a batch
+// may be one large file after another, so the count of files alone bounds nothing.
+constexpr std::uint64_t batch_stored_bytes = 64U << 20U;
+
+// How many files from `first` on make the next batch: up to `most`, their stored bytes up to
+// batch_stored_bytes, and always the first.
+std::size_t batch_from(const std::vector<fernhollow::DatEntry>& entries, std::size_t first, std::size_t most)
+{
+    std::size_t count = 0;
+    std::uint64_t stored = 0;
+    while (first + count < entries.size() && count < most) {
+        stored += entries[first + count].size;
+        if (count > 0 && stored > batch_stored_bytes) break;
+        ++count;
+    }
+    return count;
+}
+
 int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, const Selection& selection,
               PaletteShelf* palettes)
 {
@@ -232,8 +250,8 @@ int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, co
     // memory holds a batch, whatever the number of files.
     const std::size_t batch = 16 * threads_side_by_side();
     std::vector<Prepared> ready;
-    for (std::size_t first = 0; first < entries->size(); first += batch) {
-        const auto in_batch = std::min(batch, entries->size() - first);
+    for (std::size_t first = 0, in_batch = 0; first < entries->size(); first += in_batch) {
+        in_batch = batch_from(*entries, first, batch);
         ready.assign(in_batch, Prepared{});
         side_by_side(in_batch, [&](std::size_t i) {
             ready[i] = prepare(archive, args, *crossed, (*entries)[first + i], palettes);
