@@ -168,7 +168,7 @@ TEST_CASE("kilndat extract --decode: a palette looked for in the archives given,
                              "file 0x0A000001 of archive \"lies.dat\" is damaged and not extracted: its format header "
                              "is 5 bytes, fewer than 16\n",
                              "file 0x08000001 of archive \"lies.dat\" is damaged and not extracted: it goes on for 1 "
-                             "bytes past its layout's end\n",
+                             "byte past its layout's end\n",
                              "file 0x0600000E of archive \"lies.dat\" is not extracted: its palette 0x04000009 cannot "
                              "be used: archive \"lies.dat\" is damaged: file 0x04000009 counts 300 colours, which "
                              "would take 1200 bytes where 0 are left\n"}) {
@@ -220,7 +220,7 @@ TEST_CASE("kilndat show: a line per file with what it holds, JSON Lines, and a d
     scratch.file("lies.dat", fernhollow::tests::write_dat(spec).bytes);
     const auto lies = kilndat({"show", "lies.dat", "0x06000001-0x06000003"});
     CHECK(lies.exit_status == failed);
-    CHECK(lies.err == "error: file 0x06000002 of archive \"lies.dat\" is damaged and not shown: it holds 1 bytes of "
+    CHECK(lies.err == "error: file 0x06000002 of archive \"lies.dat\" is damaged and not shown: it holds 1 byte of "
                       "pixel data, where 2 x 2 R8G8B8 takes 12\n");
     CHECK(lies.out == "0x06000001  Texture                  4 x 2, P8, palette 0x04000001\n"
                       "0x06000003  Texture                  2 x 1, R5G6B5\n");

@@ -6,6 +6,7 @@
 
 #include "dat/layer.hpp"
 
+#include "counted.hpp"
 #include "dat/record_reader.hpp"
 #include "hex.hpp"
 
@@ -82,7 +83,7 @@ public:
     std::expected<Value, DatError> ends_with(Value value)
     {
         if (!fault_ && remaining() != 0) {
-            damaged(" goes on for " + std::to_string(remaining()) + " bytes past its layout's end");
+            damaged(" goes on for " + counted_bytes(remaining()) + " past its layout's end");
         }
         if (fault_) return std::unexpected(std::move(*fault_));
         return value;

@@ -257,7 +257,7 @@ TEST_CASE("palettes, surfaces and surface textures: counts checked before they c
     const auto palette = tests::palette_record(0x04000001, {0xFF000000, 0x12345678});
     CHECK(read_palette(0x04000001, bytes_of(palette)).value() == DatPalette{0x04000001, {0xFF000000, 0x12345678}});
     CHECK(read_palette(0x04000001, bytes_of(palette + "x")).error() ==
-          DatError{DatError::Corruption{"file 0x04000001 goes on for 1 bytes past its layout's end"}});
+          DatError{DatError::Corruption{"file 0x04000001 goes on for 1 byte past its layout's end"}});
     const auto claims_all = RecordBytes{}.u32(0x04000001).u32(0xFFFFFFFF).u32(0).str();
     CHECK(read_palette(0x04000001, bytes_of(claims_all)).error() ==
           DatError{DatError::Corruption{
@@ -334,7 +334,7 @@ TEST_CASE("sounds: a WAV file of the record's own format, an MP3 as its stream, 
         {"an extra length past the header",
          tests::sound_record(0x0A000001, tests::sound_header(pcm, true, 4, "ab"), ""),
          "file 0x0A000001's format says 4 bytes follow it, where its header holds 2"},
-        {"bytes past the end", record + "z", "file 0x0A000001 goes on for 1 bytes past its layout's end"},
+        {"bytes past the end", record + "z", "file 0x0A000001 goes on for 1 byte past its layout's end"},
         {"another id", tests::sound_record(0x0A000009, header, "abc"), "file 0x0A000001 says it is file 0x0A000009"},
     };
     for (const auto& row : table) {

@@ -1,3 +1,4 @@
+#include "counted.hpp"
 #include "dat/content_reader.hpp"
 #include "dat/without_throwing.hpp"
 
@@ -16,8 +17,8 @@ std::expected<DatPalette, DatError> read_palette(std::uint32_t id, std::span<con
         // Checked against the bytes there before the colours take any memory.
         if (in.sound() && count > in.remaining() / 4) {
             in.damaged(" counts " + std::to_string(count) + " colours, which would take " +
-                       std::to_string(std::uint64_t{count} * 4) + " bytes where " + std::to_string(in.remaining()) +
-                       " are left");
+                       counted_bytes(std::uint64_t{count} * 4) + " where " + std::to_string(in.remaining()) +
+                       (in.remaining() == 1 ? " is left" : " are left"));
         }
         if (!in.sound()) return in.fault();
         DatPalette palette{id, {}};

@@ -1,3 +1,4 @@
+#include "counted.hpp"
 #include "dat/content_reader.hpp"
 #include "dat/without_throwing.hpp"
 
@@ -70,13 +71,14 @@ std::expected<DatSound, DatError> read_sound(std::uint32_t id, std::span<const s
         const auto data_length = in.i32("data length");
         if (!in.sound()) return in.fault();
         if (header_length < format_bytes) {
-            in.damaged("'s format header is " + std::to_string(header_length) + " bytes, fewer than " +
-                       std::to_string(format_bytes));
+            // Below 16 and maybe below 0: said as the record says it.
+            in.damaged("'s format header is " + std::to_string(header_length) +
+                       (header_length == 1 ? " byte" : " bytes") + ", fewer than " + std::to_string(format_bytes));
         } else if (data_length < 0) {
             in.damaged("'s data length is " + std::to_string(data_length));
         } else if (std::uint64_t{static_cast<std::uint32_t>(header_length)} > in.remaining()) {
-            in.damaged("'s format header of " + std::to_string(header_length) + " bytes runs past its end, " +
-                       std::to_string(in.remaining()) + " bytes on");
+            in.damaged("'s format header of " + counted_bytes(static_cast<std::uint32_t>(header_length)) +
+                       " runs past its end, " + counted_bytes(in.remaining()) + " on");
         }
         const auto header = in.take(static_cast<std::uint32_t>(std::max(header_length, 0)), "format header");
         const auto samples = in.take(static_cast<std::uint32_t>(std::max(data_length, 0)), "samples");
@@ -87,8 +89,8 @@ std::expected<DatSound, DatError> read_sound(std::uint32_t id, std::span<const s
         if (header.size() >= format_bytes + 2) {
             const auto extra = fields.u16("extra length");
             if (extra > fields.remaining()) {
-                in.damaged("'s format says " + std::to_string(extra) + " bytes follow it, where its header holds " +
-                           std::to_string(fields.remaining()));
+                in.damaged("'s format says " + counted_bytes(extra) + (extra == 1 ? " follows" : " follow") +
+                           " it, where its header holds " + std::to_string(fields.remaining()));
             }
         }
         // A WAV file's lengths are 32 bits: its RIFF chunk holds the two chunks and 12 bytes of their headers.

@@ -1,3 +1,4 @@
+#include "counted.hpp"
 #include "dat/content_reader.hpp"
 #include "dat/without_throwing.hpp"
 
@@ -16,7 +17,7 @@ std::expected<DatSurfaceTexture, DatError> read_surface_texture(std::uint32_t id
         const auto count = in.u32("texture count");
         if (in.sound() && count > in.remaining() / 4) {
             in.damaged(" counts " + std::to_string(count) + " textures, more than the " +
-                       std::to_string(in.remaining()) + " bytes left hold");
+                       counted_bytes(in.remaining()) + " left hold");
         }
         if (!in.sound()) return in.fault();
         surface.textures.reserve(count);

@@ -1,3 +1,4 @@
+#include "counted.hpp"
 #include "dat/content_reader.hpp"
 #include "dat/dxt.hpp"
 #include "dat/jpeg_size.hpp"
@@ -101,9 +102,9 @@ std::expected<TextureRecord, DatError> read_record(std::uint32_t id, std::span<c
         info.height = static_cast<std::uint32_t>(height);
         const auto wanted = data_length(*facts, info.width, info.height);
         if (wanted != static_cast<std::uint64_t>(length)) {
-            in.damaged(" holds " + std::to_string(length) + " bytes of pixel data, where " + std::to_string(width) +
-                       " x " + std::to_string(height) + " " + std::string{facts->name} + " takes " +
-                       std::to_string(wanted));
+            in.damaged(" holds " + counted_bytes(static_cast<std::uint32_t>(length)) + " of pixel data, where " +
+                       std::to_string(width) + " x " + std::to_string(height) + " " + std::string{facts->name} +
+                       " takes " + std::to_string(wanted));
         }
         data = in.take(static_cast<std::uint32_t>(length), "pixel data");
     }

@@ -8,6 +8,7 @@
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
+#include "counted.hpp"
 #include "escape.hpp"
 #include "hex.hpp"
 #include "path_text.hpp"
@@ -264,8 +265,8 @@ int to_folder(const fernhollow::DatArchive& archive, const CommandLine& args, co
             damaged = damaged || outcome == Written::No;
         }
     }
-    const auto said = std::to_string(written) + (written == 1 ? " file" : " files") + " extracted to " +
-                      fernhollow::quoted_text(args.to) + "\n";
+    const auto said =
+        fernhollow::counted(written, "file", "files") + " extracted to " + fernhollow::quoted_text(args.to) + "\n";
     const bool shown = fernhollow::cli::print(StyledText{}.append(said));
     return code(!damaged && shown ? ExitStatus::Done : ExitStatus::Failed);
 }

@@ -7,6 +7,7 @@
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
+#include "counted.hpp"
 #include "escape.hpp"
 #include "path_text.hpp"
 
@@ -137,7 +138,7 @@ int run_map(const CommandLine& args)
         return code(ExitStatus::Failed);
     }
     if (!write_picture(args.to, *png, args.force)) return code(ExitStatus::Failed);
-    const auto said = std::to_string(drawn) + (drawn == 1 ? " landblock" : " landblocks") + " drawn into " +
+    const auto said = fernhollow::counted(drawn, "landblock", "landblocks") + " drawn into " +
                       fernhollow::quoted_text(args.to) + "\n";
     const bool shown = fernhollow::cli::print(StyledText{}.append(said));
     return code(!damaged && shown ? ExitStatus::Done : ExitStatus::Failed);

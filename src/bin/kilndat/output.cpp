@@ -78,11 +78,6 @@ std::optional<fernhollow::cli::StyledText> not_written_over(const std::filesyste
     return std::nullopt;
 }
 
-std::string counted(std::uint64_t count, std::string_view one, std::string_view many)
-{
-    return std::to_string(count) + " " + std::string{count == 1 ? one : many};
-}
-
 std::size_t type_column_width()
 {
     static const std::size_t widest = [] {

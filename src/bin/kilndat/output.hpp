@@ -43,9 +43,6 @@ void tell_error(const fernhollow::cli::StyledText& message);
 // (`--force writes over it`), or it is a folder; nullopt for any other error.
 std::optional<fernhollow::cli::StyledText> not_written_over(const std::filesystem::path& path, std::error_code error);
 
-// "1 file", "2 files".
-std::string counted(std::uint64_t count, std::string_view one, std::string_view many);
-
 // The text padded with blanks to `width`, at its left (`right`: aligned right) or its right.
 std::string padded(std::string text, std::size_t width, bool right);
 

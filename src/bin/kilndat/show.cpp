@@ -6,6 +6,7 @@
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
+#include "counted.hpp"
 #include "escape.hpp"
 #include "hex.hpp"
 
@@ -67,7 +68,7 @@ std::expected<Description, DatError> palette(std::uint32_t id, std::span<const s
 {
     const auto read = fernhollow::read_palette(id, contents);
     if (!read) return std::unexpected(read.error());
-    return Description{counted(read->colours.size(), "colour", "colours"),
+    return Description{fernhollow::counted(read->colours.size(), "colour", "colours"),
                        json_member("colours", std::to_string(read->colours.size()))};
 }
 
@@ -75,7 +76,7 @@ std::expected<Description, DatError> surface_texture(std::uint32_t id, std::span
 {
     const auto read = fernhollow::read_surface_texture(id, contents);
     if (!read) return std::unexpected(read.error());
-    std::string words = counted(read->textures.size(), "texture", "textures");
+    std::string words = fernhollow::counted(read->textures.size(), "texture", "textures");
     std::string json = "[";
     for (std::size_t i = 0; i < read->textures.size(); ++i) {
         words += (i == 0 ? ": " : ", ") + fernhollow::hex_id(read->textures[i]);
@@ -123,8 +124,8 @@ std::expected<Description, DatError> sound(std::uint32_t id, std::span<const std
     const auto read = fernhollow::read_sound(id, contents);
     if (!read) return std::unexpected(read.error());
     const auto& f = read->format;
-    std::string words = sound_format_name(f.tag) + ", " + counted(f.channels, "channel", "channels") + ", " +
-                        std::to_string(f.samples_per_second) + " Hz";
+    std::string words = sound_format_name(f.tag) + ", " + fernhollow::counted(f.channels, "channel", "channels") +
+                        ", " + std::to_string(f.samples_per_second) + " Hz";
     if (f.bits_per_sample != 0) words += ", " + std::to_string(f.bits_per_sample) + " bits";
     const auto seconds = read->seconds;
     if (seconds) words += ", " + number(*seconds, 2) + " s";
@@ -154,7 +155,7 @@ std::expected<Description, DatError> landblock_info(std::uint32_t id, std::span<
 {
     const auto read = fernhollow::read_landblock_info(id, contents);
     if (!read) return std::unexpected(read.error());
-    auto words = counted(read->cell_count, "cell", "cells");
+    auto words = fernhollow::counted(read->cell_count, "cell", "cells");
     if (read->cell_count > 0) {
         words += ": " + fernhollow::hex_id(read->first_cell()) +
                  (read->cell_count > 1 ? "-" + fernhollow::hex_id(read->first_cell() + read->cell_count - 1) : "");
@@ -166,9 +167,9 @@ std::expected<Description, DatError> env_cell(std::uint32_t id, std::span<const 
 {
     const auto read = fernhollow::read_env_cell_header(id, contents);
     if (!read) return std::unexpected(read.error());
-    return Description{counted(read->surface_count, "surface", "surfaces") + ", " +
-                           counted(read->portal_count, "portal", "portals") + ", " +
-                           counted(read->visible_cell_count, "visible cell", "visible cells"),
+    return Description{fernhollow::counted(read->surface_count, "surface", "surfaces") + ", " +
+                           fernhollow::counted(read->portal_count, "portal", "portals") + ", " +
+                           fernhollow::counted(read->visible_cell_count, "visible cell", "visible cells"),
                        json_member("surfaces", std::to_string(read->surface_count)) +
                            json_member("portals", std::to_string(read->portal_count)) +
                            json_member("visible_cells", std::to_string(read->visible_cell_count))};
@@ -186,7 +187,7 @@ std::expected<Description, DatError> described(DatFileType type, std::uint32_t i
     case DatFileType::LandblockInfo: return landblock_info(id, contents);
     case DatFileType::EnvCell: return env_cell(id, contents);
     default:  // a kind of record whose layout is not read: its size
-        return Description{counted(contents.size(), "byte", "bytes"),
+        return Description{fernhollow::counted(contents.size(), "byte", "bytes"),
                            json_member("bytes", std::to_string(contents.size()))};
     }
 }

@@ -5,6 +5,7 @@
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
+#include "counted.hpp"
 #include "escape.hpp"
 
 #include <fernhollow-tools/dat_verify.hpp>
@@ -75,10 +76,10 @@ bool verify_one(const std::string& path, const CommandLine& args, Output& out)
             << fernhollow::escape_text(fault.what) << "\n";
     }
     // Files damaged, then the faults of damage and the warnings, each a line above.
-    out << name << ": " << counted(verification->files, "file", "files") << " read, "
+    out << name << ": " << fernhollow::counted(verification->files, "file", "files") << " read, "
         << std::to_string(verification->damaged_files) << " damaged; "
-        << counted(verification->damage, "fault", "faults") << ", "
-        << counted(verification->warnings, "warning", "warnings");
+        << fernhollow::counted(verification->damage, "fault", "faults") << ", "
+        << fernhollow::counted(verification->warnings, "warning", "warnings");
     if (verification->faults_not_kept > 0) {
         out << " (" << std::to_string(verification->faults_not_kept) << " not shown)";
     }
