@@ -224,6 +224,24 @@ TEST_CASE("kilndat show: a line per file with what it holds, JSON Lines, and a d
                       "pixel data, where 2 x 2 R8G8B8 takes 12\n");
     CHECK(lies.out == "0x06000001  Texture                  4 x 2, P8, palette 0x04000001\n"
                       "0x06000003  Texture                  2 x 1, R5G6B5\n");
+    // A float that is no number is JSON's null, not a word JSON has no reading of.
+    for (auto& file : spec.files) {
+        if (file.id == sample::surface) {
+            file.contents = fernhollow::tests::RecordBytes{}
+                                .u32(0x2)
+                                .u32(0x05000001)
+                                .u32(sample::palette)
+                                .u32(0x7FC00000)
+                                .u32(0x7F800000)
+                                .u32(0x3F800000)
+                                .str();
+        }
+    }
+    scratch.file("floats.dat", fernhollow::tests::write_dat(spec).bytes);
+    CHECK(kilndat({"show", "floats.dat", "Surface", "--json"}).out ==
+          R"({"archive":"floats.dat","id":"0x08000001","type":"Surface","flags":"0x2","surface_texture":"0x05000001",)"
+          R"("palette":"0x04000001","translucency":null,"luminosity":null,"diffuse":1.000000})"
+          "\n");
     // What to show is named.
     CHECK(kilndat({"show", "textures.dat"}).exit_status == refused);
 }

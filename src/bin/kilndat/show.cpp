@@ -14,6 +14,7 @@
 #include <fernhollow-tools/dat_types.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <variant>
@@ -41,8 +42,11 @@ std::string json_id(std::uint32_t id)
     return json_string(fernhollow::hex_id(id));
 }
 
+// A number with `decimals` digits after the point; JSON's null for one that is not finite (a record's float
+// may hold any bits), which JSON has no number for.
 std::string number(double value, int decimals)
 {
+    if (!std::isfinite(value)) return "null";
     std::array<char, 64> text{};
     const int length = std::snprintf(text.data(), text.size(), "%.*f", decimals, value);
     return {text.data(), static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(text.size()) - 1))};
