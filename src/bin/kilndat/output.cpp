@@ -63,17 +63,16 @@ std::optional<fernhollow::cli::StyledText> not_written_over(const std::filesyste
 {
     const auto named = fernhollow::cli::StyledText{}.append(fernhollow::cli::TextStyle::Offending,
                                                             fernhollow::quoted_text(fernhollow::path_to_utf8(path)));
-    // A folder at the name is refused with or without --force: the tip would point the wrong way. What stands
-    // there is asked only to word the refusal, which is already made.
+    // A folder at the name is the reason, with or without --force (Linux says EEXIST or EISDIR for it,
+    // Windows that access is denied), and no tip to --force would help. What stands there is asked only to
+    // word the refusal, which is already made.
     std::error_code ignored;
-    const bool folder = error == std::errc::is_a_directory ||
-                        (error == std::errc::file_exists &&
-                         std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored)));
-    if (error == std::errc::file_exists && !folder) {
-        return fernhollow::cli::StyledText{named}.append(" exists; --force writes over it");
-    }
-    if (folder) {
+    if (error == std::errc::is_a_directory ||
+        std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) {
         return fernhollow::cli::StyledText{named}.append(" is a folder, which is not written over");
+    }
+    if (error == std::errc::file_exists) {
+        return fernhollow::cli::StyledText{named}.append(" exists; --force writes over it");
     }
     return std::nullopt;
 }
