@@ -356,10 +356,17 @@ fernhollow::cli::CommandOutline outline_command()
             described.arguments.push_back(argument_outline(command, *sub, *option));
             const auto* from = command.argument_of(*option);
             if (from != nullptr && from->values == Argument::Values::Selection) {
-                described.description.push_back({std::string{selection_rule}});
+                described.description.push_back(
+                    {std::string{selection_rule} +
+                     (from->required ? std::string{} : " " + std::string{no_selection_rule})});
             }
         }
         const auto& row = *std::ranges::find(subcommands(), sub->get_name(), &Subcommand::name);
+        if (!row.notes.empty()) {
+            fernhollow::cli::ParagraphOutline notes{std::string{row.notes_heading}};
+            for (const auto note : row.notes) notes.points.emplace_back(note);
+            described.description.push_back(std::move(notes));
+        }
         fernhollow::cli::ParagraphOutline statuses{"It ends with exit status:"};
         for (std::size_t status = 0; status < row.exit_statuses.size(); ++status) {
             statuses.points.push_back(std::to_string(status) + ": " + std::string{row.exit_statuses.at(status)});
@@ -371,14 +378,6 @@ fernhollow::cli::CommandOutline outline_command()
         {"kilndat reads the client's DAT archives of every kind (portal, cell, high-resolution and local) and "
          "trusts nothing in them: every offset, size and count is checked against the file before it is used. "
          "Each error names the archive it concerns."});
-    fernhollow::cli::ParagraphOutline checks{"verify reads each archive whole and reports every fault it finds, "
-                                             "not only the first; it checks:"};
-    for (const auto check : verify_checks) checks.points.emplace_back(check);
-    outline.description.push_back(std::move(checks));
-    fernhollow::cli::ParagraphOutline writes{"extract writes into a folder that others may write into too; it "
-                                             "writes:"};
-    for (const auto rule : extract_rules) writes.points.emplace_back(rule);
-    outline.description.push_back(std::move(writes));
     outline.description.push_back({std::string{progress_rule}});
     for (const auto& [status, meaning] : exit_statuses)
         outline.exit_statuses.push_back({code(status), std::string{meaning}});

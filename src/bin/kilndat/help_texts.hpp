@@ -21,9 +21,9 @@ using fernhollow::cli::StatusMeaning;
 inline constexpr std::array<StatusMeaning, 3> exit_statuses{{
     {ExitStatus::Done, "All went well: verify found every archive sound (warnings allowed); compare found the same "
                        "files with the same contents."},
-    {ExitStatus::Failed, "An archive cannot be read, was cut short while it was read, or is damaged (list, info and "
-                         "extract name each damaged part and go on with the rest), or a file could not be "
-                         "extracted; compare: the archives differ."},
+    {ExitStatus::Failed, "An archive cannot be read, was cut short while it was read, or is damaged (info, list, "
+                         "show, extract and map name each damaged part and go on with the rest), or a file or the "
+                         "map could not be written; compare: the archives differ."},
     {ExitStatus::Rejected, "The command line was refused; compare: the archives cannot be compared (one cannot be "
                            "read, a file of either cannot be read, or they are of different kinds)."},
 }};
@@ -69,12 +69,12 @@ inline constexpr std::array<std::string_view, 4> map_rules{{
     "the picture takes its name only when whole, and what is there already is kept unless --force",
 }};
 
-// How a selection picks files, where a subcommand takes one.
+// How a selection picks files, where a subcommand takes one; and, where it may be left out, what none picks.
 inline constexpr std::string_view selection_rule =
     "A selection is any number of ids (0x06001234), ranges of ids (0x06000000-0x06FFFFFF) and type names "
-    "(Texture, in any case); a file is selected when any of them matches it, and no selection selects every file. "
-    "An unknown type name is refused with the closest one, and a selection that matches nothing in the archive "
-    "says so.";
+    "(Texture, in any case); a file is selected when any of them matches it. An unknown type name is refused with "
+    "the closest one, and a selection that matches nothing in the archive says so.";
+inline constexpr std::string_view no_selection_rule = "No selection selects every file.";
 
 inline constexpr std::string_view progress_rule =
     "verify draws a progress line on standard error while that is a terminal (files, bytes, rate), never into a "
