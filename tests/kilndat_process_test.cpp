@@ -116,6 +116,8 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
         {{"info", "-old.dat"}, "tip: to pass '-old.dat' as a value, use '-- -old.dat'"},
         {{"info"}, "info needs ARCHIVE, the archives to describe"},
         {{"list", "a.dat", "--jsn"}, "tip: a similar option exists: --json"},
+        {{"show", "a.dat", "Texture", "--stdout"}, "tip: --stdout is an option of extract"},
+        {{"verify", "a.dat", "--json"}, "tip: --json is an option of list, show and compare"},
         {{"verify", "--jobs", "abc", "a.dat"},
          "invalid value \"abc\" for '--jobs <N>': a number of threads from 1 to 1024"},
         {{"extract", "a.dat", "--to", "x", "--to", "y"}, "--to is given 2 times, and takes one DIR"},

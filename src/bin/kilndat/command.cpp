@@ -249,7 +249,27 @@ bool takes_value(const Argument& argument)
     return !std::holds_alternative<bool CommandLine::*>(argument.field);
 }
 
-// `unexpected argument "--jsn" found`, with the option it may have meant, or how to pass it as a value.
+// The subcommands that have an option of this name: "extract", "list and show".
+std::string subcommands_with(std::string_view option)
+{
+    std::vector<std::string_view> having;
+    for (const auto& row : subcommands()) {
+        const bool has = std::ranges::any_of(row.arguments, [&](const Argument& argument) {
+            const auto names = option_names(argument.names);
+            return argument.names.starts_with('-') && std::ranges::find(names, option) != names.end();
+        });
+        if (has) having.push_back(row.name);
+    }
+    std::string named;
+    for (std::size_t i = 0; i < having.size(); ++i) {
+        if (i > 0) named += i + 1 == having.size() ? " and " : ", ";
+        named += having[i];
+    }
+    return named;
+}
+
+// `unexpected argument "--jsn" found`, with the option it may have meant, the subcommands whose option it is,
+// or how to pass it as a value.
 ShownInstead unexpected(const std::string& word, const std::vector<std::string>& known, bool takes_values = true)
 {
     auto said = StyledText{}
@@ -263,8 +283,11 @@ ShownInstead unexpected(const std::string& word, const std::vector<std::string>&
         name.find_first_not_of('-') == std::string::npos ? name.size() : name.find_first_not_of('-'));
     const bool value_like = bare.empty() || (bare.front() >= '0' && bare.front() <= '9') ||
                             bare.find_first_of("./\\") != std::string_view::npos || bare.size() == 1;
+    const auto elsewhere = takes_values && name.starts_with("--") ? subcommands_with(name) : std::string{};
     if (const auto meant = value_like ? std::nullopt : fernhollow::cli::closest_match(name, candidates)) {
         said.append("\n\n  tip: a similar option exists: ").append(TextStyle::Suggestion, *meant);
+    } else if (!elsewhere.empty()) {
+        said.append("\n\n  tip: " + name + " is an option of " + elsewhere);
     } else if (takes_values) {
         const auto value = fernhollow::escape_text(word);
         said.append("\n\n  tip: to pass '" + value + "' as a value, use '-- " + value + "'");
