@@ -124,6 +124,7 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
         {{"extract", "a.dat", "--to"}, "--to needs a value: --to <DIR>"},
         {{"map", "a.dat", "--to", "x.png", "--to", "y.png"}, "--to is given 2 times, and takes one FILE"},
         {{"map", "a.dat"}, "map needs --to, the PNG file to write the map into"},
+        {{"map", "a.dat", "--to", ""}, "map writes its picture into a file: --to FILE.png"},
         {{"compare", "a.dat", "a.dat", "c.dat"}, "compare takes OLD and NEW, and \"c.dat\" is one argument more"},
         {{"list", "a.dat", "b.dat"}, "it looks like an archive, and one archive is read here"},
         {{"list", "a.dat", "100663553"}, "tip: ids are written in hexadecimal after 0x: 100663553 is 0x06000101"},

@@ -88,6 +88,13 @@ std::optional<std::string> extract_refusal(const CommandLine& line)
     return std::nullopt;
 }
 
+// Where map writes: a file named, which an empty --to is not.
+std::optional<std::string> map_refusal(const CommandLine& line)
+{
+    if (line.to.empty()) return "map writes its picture into a file: --to FILE.png";
+    return std::nullopt;
+}
+
 const std::array<Subcommand, 7> table{{
     {"info",
      "What each archive is: its kind, sizes, build, iteration and files by type",
@@ -163,7 +170,7 @@ const std::array<Subcommand, 7> table{{
       "The archive cannot be read or is not a cell archive, a landblock is damaged (named; the picture is still "
       "written), or the picture could not be written.",
       command_line_refused},
-     nullptr,
+     map_refusal,
      run_map},
 }};
 
