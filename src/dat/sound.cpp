@@ -60,6 +60,37 @@ std::vector<std::byte> wav_file(std::span<const std::byte> format, std::span<con
     return out;
 }
 
+// The record's two lengths against its bytes: a format header of at least 16 bytes, then the samples.
+void check_lengths(ContentReader& in, std::int32_t header_length, std::int32_t data_length)
+{
+    if (header_length < format_bytes) {
+        // Below 16 and maybe below 0: said as the record says it.
+        in.damaged("'s format header is " + std::to_string(header_length) + (header_length == 1 ? " byte" : " bytes") +
+                   ", fewer than " + std::to_string(format_bytes));
+    } else if (data_length < 0) {
+        in.damaged("'s data length is " + std::to_string(data_length));
+    } else if (std::uint64_t{static_cast<std::uint32_t>(header_length)} > in.remaining()) {
+        in.damaged("'s format header of " + counted_bytes(static_cast<std::uint32_t>(header_length)) +
+                   " runs past its end, " + counted_bytes(in.remaining()) + " on");
+    }
+}
+
+// The format's fields from its header, whose extra length, where it has one, must lie within it.
+DatSoundFormat read_format(ContentReader& in, std::span<const std::byte> header)
+{
+    ContentReader fields{in.id(), header};
+    const DatSoundFormat format{fields.u16("format tag"),     fields.u16("channels"),    fields.u32("sample rate"),
+                                fields.u32("bytes a second"), fields.u16("block align"), fields.u16("bits a sample")};
+    if (header.size() >= format_bytes + 2) {
+        const auto extra = fields.u16("extra length");
+        if (extra > fields.remaining()) {
+            in.damaged("'s format says " + counted_bytes(extra) + (extra == 1 ? " follows" : " follow") +
+                       " it, where its header holds " + std::to_string(fields.remaining()));
+        }
+    }
+    return format;
+}
+
 }  // namespace
 
 std::expected<DatSound, DatError> read_sound(std::uint32_t id, std::span<const std::byte> record)
@@ -70,29 +101,11 @@ std::expected<DatSound, DatError> read_sound(std::uint32_t id, std::span<const s
         const auto header_length = in.i32("header length");
         const auto data_length = in.i32("data length");
         if (!in.sound()) return in.fault();
-        if (header_length < format_bytes) {
-            // Below 16 and maybe below 0: said as the record says it.
-            in.damaged("'s format header is " + std::to_string(header_length) +
-                       (header_length == 1 ? " byte" : " bytes") + ", fewer than " + std::to_string(format_bytes));
-        } else if (data_length < 0) {
-            in.damaged("'s data length is " + std::to_string(data_length));
-        } else if (std::uint64_t{static_cast<std::uint32_t>(header_length)} > in.remaining()) {
-            in.damaged("'s format header of " + counted_bytes(static_cast<std::uint32_t>(header_length)) +
-                       " runs past its end, " + counted_bytes(in.remaining()) + " on");
-        }
+        check_lengths(in, header_length, data_length);
         const auto header = in.take(static_cast<std::uint32_t>(std::max(header_length, 0)), "format header");
         const auto samples = in.take(static_cast<std::uint32_t>(std::max(data_length, 0)), "samples");
         if (!in.sound()) return in.fault();
-        ContentReader fields{id, header};
-        DatSoundFormat format{fields.u16("format tag"),     fields.u16("channels"),    fields.u32("sample rate"),
-                              fields.u32("bytes a second"), fields.u16("block align"), fields.u16("bits a sample")};
-        if (header.size() >= format_bytes + 2) {
-            const auto extra = fields.u16("extra length");
-            if (extra > fields.remaining()) {
-                in.damaged("'s format says " + counted_bytes(extra) + (extra == 1 ? " follows" : " follow") +
-                           " it, where its header holds " + std::to_string(fields.remaining()));
-            }
-        }
+        const auto format = read_format(in, header);
         // A WAV file's lengths are 32 bits: its RIFF chunk holds the two chunks and 12 bytes of their headers.
         if (std::uint64_t{header.size()} + samples.size() + 22 > std::numeric_limits<std::uint32_t>::max()) {
             in.damaged(" is too long for a WAV file");
