@@ -23,7 +23,7 @@ struct DecodedFile {
     std::vector<std::byte> bytes;
 };
 
-// A picture the PNG writer cannot take: a row of 2 GB, or no memory for it.
+// A picture the PNG writer cannot take: 2 GB or more of it (png_can_hold), or no memory for it.
 struct NoPngFile {
     std::uint32_t width, height;
 };

@@ -38,14 +38,19 @@ unsigned char* deflated(unsigned char* data, int length, int* out_length, int /*
 
 namespace kilndat {
 
+bool png_can_hold(std::uint32_t width, std::uint32_t height, unsigned channels)
+{
+    // In 64 bits: each factor is below 2^33, and an int product that wraps would have the writer allocate
+    // less than it then fills.
+    const std::uint64_t row = std::uint64_t{width} * channels;
+    return width != 0 && height != 0 && channels != 0 && channels <= 4 && (row + 1) * height <= INT_MAX;
+}
+
 std::optional<std::vector<std::byte>> png_file(std::uint32_t width, std::uint32_t height, unsigned channels,
                                                std::span<const std::uint8_t> values, PngEffort effort)
 {
     const std::uint64_t row = std::uint64_t{width} * channels;
-    // stb_image_write counts in int, a filtered row one byte more than its pixels.
-    if (width == 0 || height == 0 || row + 1 > INT_MAX || height > INT_MAX || row * height != values.size()) {
-        return std::nullopt;
-    }
+    if (!png_can_hold(width, height, channels) || row * height != values.size()) return std::nullopt;
     compression_level = effort == PngEffort::Fastest ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
     struct Destination {
         std::vector<std::byte> file;

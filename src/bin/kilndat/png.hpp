@@ -15,9 +15,13 @@ namespace kilndat {
 // 8 MB written once a run, takes the fastest.
 enum class PngEffort { Default, Fastest };
 
+// Whether the writer can take a picture of this size: it counts in int, so its rows, each filtered into one
+// byte more than its pixels, must take less than 2 GB together.
+bool png_can_hold(std::uint32_t width, std::uint32_t height, unsigned channels);
+
 // The PNG file of `values`: width x height pixels, rows from the top down, each `channels` bytes (1 grey,
 // 2 grey and alpha, 3 RGB, 4 RGBA) and 8 bits a channel. nullopt where the picture is too large for the
-// writer (a row of 2 GB) or memory ran out.
+// writer (png_can_hold) or memory ran out.
 std::optional<std::vector<std::byte>> png_file(std::uint32_t width, std::uint32_t height, unsigned channels,
                                                std::span<const std::uint8_t> values, PngEffort effort);
 
