@@ -1,7 +1,7 @@
 // parse_args and into_options over arbitrary argument lists: the input split at NUL bytes.
 #include "bin/kilnpack/cli.hpp"
 #include "check.hpp"
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // escape_text: one line, no control or reordering character raw, and reversible.
 #include "check.hpp"
-#include "escape.hpp"
-#include "utf8.hpp"
+#include "tools/escape.hpp"
+#include "tools/utf8.hpp"
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 // parse_landblock_hex against an independent reading with std::from_chars.
 #include "bin/kilnpack/cli.hpp"
 #include "check.hpp"
-#include "escape.hpp"
+#include "tools/escape.hpp"
 
 #include <charconv>
 #include <cstdint>

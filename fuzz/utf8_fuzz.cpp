@@ -1,7 +1,7 @@
 // decode_utf8 and find_invalid_utf8 against UTF-8 as defined, over texts of any length.
 #include "check.hpp"
 #include "support/utf8_reference.hpp"
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 #include <cstdint>
 #include <string_view>

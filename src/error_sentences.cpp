@@ -2,10 +2,10 @@
 // system, an archive), so each is escaped here, whoever made the error.
 #include <fernhollow-tools/errors.hpp>
 
-#include "dat_layout.hpp"
-#include "escape.hpp"
-#include "hex.hpp"
-#include "path_text.hpp"
+#include "tools/dat_layout.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
+#include "tools/path_text.hpp"
 
 #include <string>
 #include <variant>

@@ -2,8 +2,8 @@
 // a width) or whatever locale is global, the numbers are decimal digits and nothing else.
 #include <fernhollow-tools/errors.hpp>
 
-#include "escape.hpp"
-#include "path_text.hpp"
+#include "tools/escape.hpp"
+#include "tools/path_text.hpp"
 
 #include <array>
 #include <charconv>

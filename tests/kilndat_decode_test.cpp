@@ -1,13 +1,13 @@
 // kilndat extract --decode, show and map as people run them: pictures, sounds and the world's map, on
 // archives of the tests' writer whose pixels and samples are known.
-#include "hex.hpp"
-#include "path_text.hpp"
 #include "support/content_records.hpp"
 #include "support/contents_samples.hpp"
 #include "support/file_contents.hpp"
 #include "support/png_reader.hpp"
 #include "support/run_process.hpp"
 #include "support/scratch_folder.hpp"
+#include "tools/hex.hpp"
+#include "tools/path_text.hpp"
 
 #include <doctest/doctest.h>
 

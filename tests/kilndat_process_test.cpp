@@ -2,13 +2,13 @@
 // tests' writer.
 #include <fernhollow-tools/dat_types.hpp>
 
-#include "hex.hpp"
-#include "path_text.hpp"
 #include "support/dat_writer.hpp"
 #include "support/file_contents.hpp"
 #include "support/run_process.hpp"
 #include "support/scratch_folder.hpp"
-#include "version.hpp"
+#include "tools/hex.hpp"
+#include "tools/path_text.hpp"
+#include "tools/version.hpp"
 
 #include <doctest/doctest.h>
 

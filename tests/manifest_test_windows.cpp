@@ -1,5 +1,5 @@
 // kilnpack.exe's and kilndat.exe's application manifests, read back out of the program as Windows reads it.
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 #include <doctest/doctest.h>
 

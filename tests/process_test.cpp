@@ -1,12 +1,12 @@
 // The kilnpack program as people run it: streams, exit statuses and what it prints.
-#include "escape.hpp"
-#include "path_text.hpp"
 #include "support/dat_writer.hpp"
 #include "support/file_contents.hpp"
 #include "support/run_process.hpp"
 #include "support/scratch_folder.hpp"
 #include "support/without_sgr.hpp"
-#include "version.hpp"
+#include "tools/escape.hpp"
+#include "tools/path_text.hpp"
+#include "tools/version.hpp"
 
 #include <doctest/doctest.h>
 

@@ -1,6 +1,6 @@
 #include "cli/man_page.hpp"
 
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>

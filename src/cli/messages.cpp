@@ -1,7 +1,7 @@
 #include "cli/messages.hpp"
 
 #include "cli/colour.hpp"
-#include "escape.hpp"
+#include "tools/escape.hpp"
 
 #include <tuple>
 

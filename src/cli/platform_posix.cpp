@@ -2,7 +2,7 @@
 #include "cli/platform_named.hpp"
 
 #include "cli/partial_name.hpp"
-#include "path_text.hpp"
+#include "tools/path_text.hpp"
 
 #include <fcntl.h>
 #include <pthread.h>

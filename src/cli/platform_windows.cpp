@@ -2,8 +2,8 @@
 #include "cli/platform_named.hpp"
 
 #include "cli/partial_name.hpp"
-#include "path_text.hpp"
-#include "utf8.hpp"
+#include "tools/path_text.hpp"
+#include "tools/utf8.hpp"
 
 #include <windows.h>
 

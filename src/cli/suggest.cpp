@@ -1,6 +1,6 @@
 #include "cli/suggest.hpp"
 
-#include "ascii.hpp"
+#include "tools/ascii.hpp"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "dat/block_chain.hpp"
 
 #include "dat/record_reader.hpp"
-#include "dat_layout.hpp"
-#include "hex.hpp"
+#include "tools/dat_layout.hpp"
+#include "tools/hex.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,7 +5,7 @@
 #include "dat/layer.hpp"
 
 #include "dat/record_reader.hpp"
-#include "dat_layout.hpp"
+#include "tools/dat_layout.hpp"
 
 #include <fernhollow-tools/errors.hpp>
 

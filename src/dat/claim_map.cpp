@@ -1,6 +1,6 @@
 #include "dat/claim_map.hpp"
 
-#include "hex.hpp"
+#include "tools/hex.hpp"
 
 #include <bit>
 

@@ -6,9 +6,9 @@
 
 #include "dat/layer.hpp"
 
-#include "counted.hpp"
 #include "dat/record_reader.hpp"
-#include "hex.hpp"
+#include "tools/counted.hpp"
+#include "tools/hex.hpp"
 
 #include <fernhollow-tools/errors.hpp>
 

@@ -9,8 +9,8 @@
 #include "dat/mapped_file.hpp"
 #include "dat/record_reader.hpp"
 #include "dat/without_throwing.hpp"
-#include "dat_layout.hpp"
-#include "hex.hpp"
+#include "tools/dat_layout.hpp"
+#include "tools/hex.hpp"
 
 #include <algorithm>
 #include <array>

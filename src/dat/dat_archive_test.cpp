@@ -2,12 +2,12 @@
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
-#include "path_text.hpp"
 #include "support/archive_in_memory.hpp"
 #include "support/dat_writer.hpp"
 #include "support/planted_faults.hpp"
 #include "support/platform_facts.hpp"
 #include "support/scratch_folder.hpp"
+#include "tools/path_text.hpp"
 
 #include <doctest/doctest.h>
 

@@ -3,10 +3,10 @@
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
-#include "hex.hpp"
 #include "support/archive_in_memory.hpp"
 #include "support/dat_writer.hpp"
 #include "support/planted_faults.hpp"
+#include "tools/hex.hpp"
 
 #include <doctest/doctest.h>
 

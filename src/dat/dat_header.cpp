@@ -1,8 +1,8 @@
 #include "dat/dat_header.hpp"
 
 #include "dat/record_reader.hpp"  // load_u32
-#include "dat_layout.hpp"
-#include "hex.hpp"
+#include "tools/dat_layout.hpp"
+#include "tools/hex.hpp"
 
 #include <algorithm>
 #include <array>

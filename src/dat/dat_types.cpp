@@ -1,6 +1,6 @@
 #include <fernhollow-tools/dat_types.hpp>
 
-#include "ascii.hpp"
+#include "tools/ascii.hpp"
 
 #include <algorithm>
 #include <array>

@@ -10,8 +10,8 @@
 #include "dat/fault_log.hpp"
 #include "dat/free_list.hpp"
 #include "dat/thread_group.hpp"
-#include "dat_layout.hpp"
-#include "hex.hpp"
+#include "tools/dat_layout.hpp"
+#include "tools/hex.hpp"
 
 #include <algorithm>
 #include <atomic>

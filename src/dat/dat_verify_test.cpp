@@ -1,8 +1,8 @@
 #include <fernhollow-tools/dat_verify.hpp>
 
-#include "hex.hpp"
 #include "support/archive_in_memory.hpp"
 #include "support/dat_writer.hpp"
+#include "tools/hex.hpp"
 
 #include <doctest/doctest.h>
 

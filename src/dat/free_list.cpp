@@ -1,6 +1,6 @@
 #include "dat/free_list.hpp"
 
-#include "dat_layout.hpp"
+#include "tools/dat_layout.hpp"
 
 namespace fernhollow {
 

@@ -11,7 +11,7 @@
 
 #include "dat/layer.hpp"
 
-#include "regular_file.hpp"
+#include "tools/regular_file.hpp"
 
 #include <cstddef>
 #include <expected>

@@ -1,6 +1,6 @@
-#include "counted.hpp"
 #include "dat/content_reader.hpp"
 #include "dat/without_throwing.hpp"
+#include "tools/counted.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>
 

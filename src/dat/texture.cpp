@@ -1,9 +1,9 @@
-#include "counted.hpp"
 #include "dat/content_reader.hpp"
 #include "dat/dxt.hpp"
 #include "dat/jpeg_size.hpp"
 #include "dat/rgb565.hpp"
 #include "dat/without_throwing.hpp"
+#include "tools/counted.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>
 

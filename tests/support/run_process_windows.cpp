@@ -3,8 +3,8 @@
 #include "cli/colour.hpp"
 #include "support/file_contents.hpp"
 
-#include "ascii.hpp"
-#include "utf8.hpp"
+#include "tools/ascii.hpp"
+#include "tools/utf8.hpp"
 
 #include <windows.h>
 

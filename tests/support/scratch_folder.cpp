@@ -1,6 +1,6 @@
 #include "support/scratch_folder.hpp"
 
-#include "path_text.hpp"
+#include "tools/path_text.hpp"
 
 #include <fstream>
 #include <random>

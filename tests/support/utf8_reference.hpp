@@ -3,7 +3,7 @@
 // that holds it.
 #pragma once
 
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 #include <array>
 #include <bit>

@@ -2,9 +2,9 @@
 
 #include "bin/kilndat/help_texts.hpp"
 #include "cli/messages.hpp"
-#include "escape.hpp"
-#include "hex.hpp"
-#include "path_text.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
+#include "tools/path_text.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
 

@@ -7,8 +7,8 @@
 #include "bin/kilndat/outline_command.hpp"
 #include "cli/colour.hpp"
 #include "cli/suggest.hpp"
-#include "escape.hpp"
-#include "version.hpp"
+#include "tools/escape.hpp"
+#include "tools/version.hpp"
 
 #include <CLI/CLI.hpp>
 #include <fernhollow-tools/dat_types.hpp>

@@ -4,7 +4,7 @@
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
-#include "hex.hpp"
+#include "tools/hex.hpp"
 
 #include <fernhollow-tools/dat_compare.hpp>
 #include <fernhollow-tools/dat_types.hpp>

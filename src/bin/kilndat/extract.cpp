@@ -8,10 +8,10 @@
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
-#include "counted.hpp"
-#include "escape.hpp"
-#include "hex.hpp"
-#include "path_text.hpp"
+#include "tools/counted.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
+#include "tools/path_text.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
 #include <fernhollow-tools/dat_verify.hpp>

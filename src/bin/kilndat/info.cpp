@@ -4,9 +4,9 @@
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
-#include "escape.hpp"
-#include "hex.hpp"
-#include "path_text.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
+#include "tools/path_text.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
 

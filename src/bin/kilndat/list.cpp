@@ -4,8 +4,8 @@
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
-#include "escape.hpp"
-#include "hex.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
 

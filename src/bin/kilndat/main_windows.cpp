@@ -1,7 +1,7 @@
 // kilndat's entry point on Windows: `wmain` receives the arguments as they were typed, in UTF-16, where
 // `main` would have them in the ANSI code page, characters lost or "best-fit" mapped.
 #include "bin/kilndat/program.hpp"
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 #include <span>
 #include <string>

@@ -7,9 +7,9 @@
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
-#include "counted.hpp"
-#include "escape.hpp"
-#include "path_text.hpp"
+#include "tools/counted.hpp"
+#include "tools/escape.hpp"
+#include "tools/path_text.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>
 #include <fernhollow-tools/dat_types.hpp>

@@ -2,9 +2,9 @@
 
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
-#include "escape.hpp"
-#include "path_text.hpp"
-#include "utf8.hpp"
+#include "tools/escape.hpp"
+#include "tools/path_text.hpp"
+#include "tools/utf8.hpp"
 
 #include <fernhollow-tools/dat_types.hpp>
 

@@ -3,7 +3,7 @@
 #include "bin/kilndat/command.hpp"
 #include "bin/kilndat/help_texts.hpp"
 #include "cli/messages.hpp"
-#include "escape.hpp"
+#include "tools/escape.hpp"
 
 #include <exception>
 #include <string>

@@ -1,9 +1,9 @@
 #include "bin/kilndat/selection.hpp"
 
 #include "cli/suggest.hpp"
-#include "escape.hpp"
-#include "hex.hpp"
-#include "utf8.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
+#include "tools/utf8.hpp"
 
 #include <algorithm>
 #include <array>

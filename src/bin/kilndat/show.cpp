@@ -6,9 +6,9 @@
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
-#include "counted.hpp"
-#include "escape.hpp"
-#include "hex.hpp"
+#include "tools/counted.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>
 #include <fernhollow-tools/dat_types.hpp>

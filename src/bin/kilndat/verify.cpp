@@ -5,8 +5,8 @@
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
-#include "counted.hpp"
-#include "escape.hpp"
+#include "tools/counted.hpp"
+#include "tools/escape.hpp"
 
 #include <fernhollow-tools/dat_verify.hpp>
 

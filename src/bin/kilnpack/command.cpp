@@ -18,7 +18,7 @@
 #include "bin/kilnpack/matching_errors.hpp"
 #include "bin/kilnpack/outline_command.hpp"
 #include "cli/colour.hpp"
-#include "version.hpp"
+#include "tools/version.hpp"
 
 #include <CLI/CLI.hpp>
 

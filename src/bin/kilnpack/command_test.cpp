@@ -1,8 +1,8 @@
 #include "bin/kilnpack/cli.hpp"
 #include "bin/kilnpack/matching_errors.hpp"
 #include "bin/kilnpack/test_support.hpp"
-#include "utf8.hpp"
-#include "version.hpp"
+#include "tools/utf8.hpp"
+#include "tools/version.hpp"
 
 #include <sstream>
 #include <vector>

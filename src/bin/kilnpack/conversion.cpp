@@ -1,7 +1,7 @@
 #include "bin/kilnpack/conversion.hpp"
 
 #include "bin/kilnpack/output_guard.hpp"
-#include "path_text.hpp"
+#include "tools/path_text.hpp"
 
 #include <algorithm>
 #include <iterator>

@@ -3,7 +3,7 @@
 
 #include "bin/kilnpack/layer.hpp"
 
-#include "escape.hpp"
+#include "tools/escape.hpp"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "bin/kilnpack/landblock.hpp"
 
-#include "escape.hpp"
-#include "hex.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
 
 namespace kilnpack {
 namespace {

@@ -3,7 +3,7 @@
 // the command line splits); `wmain` receives them as they were typed, in UTF-16.
 #include <fernhollow-tools/kilnpack.hpp>
 
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 #include <span>
 #include <string>

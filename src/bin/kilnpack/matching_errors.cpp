@@ -1,10 +1,10 @@
 #include "bin/kilnpack/matching_errors.hpp"
 
-#include "ascii.hpp"
 #include "cli/suggest.hpp"
-#include "escape.hpp"
-#include "path_text.hpp"
-#include "utf8.hpp"
+#include "tools/ascii.hpp"
+#include "tools/escape.hpp"
+#include "tools/path_text.hpp"
+#include "tools/utf8.hpp"
 
 #include <ostream>
 

@@ -1,9 +1,9 @@
 #include "bin/kilnpack/output_guard.hpp"
 
-#include "ascii.hpp"
 #include "cli/platform.hpp"
-#include "escape.hpp"
-#include "path_text.hpp"
+#include "tools/ascii.hpp"
+#include "tools/escape.hpp"
+#include "tools/path_text.hpp"
 
 #include <algorithm>
 #include <array>

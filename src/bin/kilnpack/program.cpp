@@ -10,7 +10,7 @@
 #include "cli/messages.hpp"
 #include "cli/platform.hpp"
 #include "cli/styled_text.hpp"
-#include "escape.hpp"
+#include "tools/escape.hpp"
 
 #include <exception>
 #include <functional>

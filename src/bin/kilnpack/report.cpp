@@ -1,9 +1,9 @@
 #include "bin/kilnpack/report.hpp"
 
 #include "bin/kilnpack/landblock.hpp"
-#include "escape.hpp"
-#include "hex.hpp"
-#include "path_text.hpp"
+#include "tools/escape.hpp"
+#include "tools/hex.hpp"
+#include "tools/path_text.hpp"
 
 #include <sstream>
 #include <variant>

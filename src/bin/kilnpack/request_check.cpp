@@ -1,7 +1,7 @@
 #include "bin/kilnpack/request_check.hpp"
 
 #include "cli/platform.hpp"
-#include "regular_file.hpp"
+#include "tools/regular_file.hpp"
 
 #include <filesystem>
 #include <optional>

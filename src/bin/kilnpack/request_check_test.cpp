@@ -1,10 +1,10 @@
 #include "bin/kilnpack/request_check.hpp"
 
 #include "bin/kilnpack/test_support.hpp"
-#include "path_text.hpp"
 #include "support/dat_writer.hpp"
 #include "support/platform_facts.hpp"
 #include "support/scratch_folder.hpp"
+#include "tools/path_text.hpp"
 
 #include <string>
 #include <vector>

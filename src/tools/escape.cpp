@@ -1,7 +1,7 @@
-#include "escape.hpp"
+#include "tools/escape.hpp"
 
-#include "hex.hpp"
-#include "utf8.hpp"
+#include "tools/hex.hpp"
+#include "tools/utf8.hpp"
 
 #include <cstdint>
 

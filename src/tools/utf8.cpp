@@ -1,4 +1,4 @@
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 namespace fernhollow {
 namespace {

@@ -1,4 +1,4 @@
-#include "regular_file.hpp"
+#include "tools/regular_file.hpp"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "hex.hpp"
+#include "tools/hex.hpp"
 
 #include <limits>
 

@@ -1,8 +1,8 @@
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
-#include "escape.hpp"
 #include "support/utf16_reference.hpp"
 #include "support/utf8_reference.hpp"
+#include "tools/escape.hpp"
 
 #include <doctest/doctest.h>
 

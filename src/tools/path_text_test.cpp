@@ -1,4 +1,4 @@
-#include "path_text.hpp"
+#include "tools/path_text.hpp"
 
 #include <doctest/doctest.h>
 

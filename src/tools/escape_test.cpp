@@ -1,6 +1,6 @@
-#include "escape.hpp"
 #include "support/utf8_reference.hpp"
-#include "utf8.hpp"
+#include "tools/escape.hpp"
+#include "tools/utf8.hpp"
 
 #include <doctest/doctest.h>
 

@@ -1,4 +1,4 @@
-#include "counted.hpp"
+#include "tools/counted.hpp"
 
 namespace fernhollow {
 

@@ -1,6 +1,6 @@
-#include "path_text.hpp"
+#include "tools/path_text.hpp"
 
-#include "utf8.hpp"
+#include "tools/utf8.hpp"
 
 #include <string_view>
 #include <type_traits>
