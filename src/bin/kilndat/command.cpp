@@ -203,16 +203,23 @@ ShownInstead refused_about(const std::string& before, const std::string& given, 
             StyledText{}.append(before).append(TextStyle::Offending, fernhollow::quoted_text(given)).append(after)};
 }
 
-// "info, list, show, verify, compare, extract or map": the table's names, as a sentence lists them.
+// Names as a sentence lists them: "a, b or c" (`last` " or "), "a, b and c" (" and ").
+std::string listed(const std::vector<std::string_view>& names, std::string_view last)
+{
+    std::string said;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) said += i + 1 == names.size() ? last : ", ";
+        said += names[i];
+    }
+    return said;
+}
+
+// "info, list, show, verify, compare, extract or map": the table's names.
 std::string command_names()
 {
-    std::string names;
-    const auto table = subcommands();
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        if (i > 0) names += i + 1 == table.size() ? " or " : ", ";
-        names += table[i].name;
-    }
-    return names;
+    std::vector<std::string_view> names;
+    for (const auto& row : subcommands()) names.push_back(row.name);
+    return listed(names, " or ");
 }
 
 // No command named: the first argument, when it is none, and the command it may have meant.
@@ -260,12 +267,7 @@ std::string subcommands_with(std::string_view option)
         });
         if (has) having.push_back(row.name);
     }
-    std::string named;
-    for (std::size_t i = 0; i < having.size(); ++i) {
-        if (i > 0) named += i + 1 == having.size() ? " and " : ", ";
-        named += having[i];
-    }
-    return named;
+    return listed(having, " and ");
 }
 
 // `unexpected argument "--jsn" found`, with the option it may have meant, the subcommands whose option it is,

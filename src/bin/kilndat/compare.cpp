@@ -4,6 +4,7 @@
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
+#include "tools/counted.hpp"
 #include "tools/hex.hpp"
 
 #include <fernhollow-tools/dat_compare.hpp>
@@ -92,8 +93,7 @@ int run_compare(const CommandLine& args)
                 << std::to_string(counts[1]) << " only in NEW, " << std::to_string(counts[2]) << " changed\n";
         }
         out << (compared->same() ? std::string{"the same files with the same contents"}
-                                 : std::to_string(compared->differences) +
-                                       (compared->differences == 1 ? " difference" : " differences"))
+                                 : fernhollow::counted(compared->differences, "difference", "differences"))
             << " (" << std::to_string(compared->first_files) << " files in OLD, "
             << std::to_string(compared->second_files) << " in NEW)\n";
     }

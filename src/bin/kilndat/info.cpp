@@ -4,6 +4,7 @@
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
+#include "tools/counted.hpp"
 #include "tools/escape.hpp"
 #include "tools/hex.hpp"
 #include "tools/path_text.hpp"
@@ -96,7 +97,7 @@ bool describe(const std::string& path, Output& out)
         << "  files: " << std::to_string(files)
         << (faults.empty() ? std::string{}
                            : ", and the directory is damaged where it could not be read (" +
-                                 std::to_string(faults.size()) + (faults.size() == 1 ? " fault)" : " faults)"))
+                                 fernhollow::counted(faults.size(), "fault", "faults") + ")")
         << "\n"
         << "  free blocks: " << std::to_string(header.free_count) << "\n"
         << "  build: " << build_text(header.build_id) << "\n";

@@ -4,6 +4,7 @@
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
 #include "cli/messages.hpp"
+#include "tools/counted.hpp"
 #include "tools/escape.hpp"
 #include "tools/hex.hpp"
 
@@ -67,8 +68,8 @@ std::string totals_line(const Totals& totals)
     const auto note = totals.claimed ? " (" + std::string{claimed_mark} +
                                            ": as a compressed file's bytes claim; verify inflates them)"
                                      : std::string{};
-    return std::to_string(totals.files) + (totals.files == 1 ? " file, " : " files, ") + std::to_string(totals.stored) +
-           " bytes stored, " + std::to_string(totals.inflated) + " bytes inflated" + note + "\n";
+    return fernhollow::counted(totals.files, "file", "files") + ", " + fernhollow::counted_bytes(totals.stored) +
+           " stored, " + fernhollow::counted_bytes(totals.inflated) + " inflated" + note + "\n";
 }
 
 }  // namespace
