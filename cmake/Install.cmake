@@ -1,9 +1,9 @@
 # `cmake --install`: two components, which are also the two Debian packages (Package.cmake).
 # - program (kilnpack): the programs kilnpack and kilndat, their man pages and shell completions (Docs.cmake), its README.
 # - development (libfernhollow-tools-dev): the headers, included as <fernhollow-tools/options.hpp>, the
-#   static libraries (fernhollow::tools, the DAT reader as fernhollow::dat, and the front end as
-#   fernhollow::kilnpack), the CMake package fernhollow-tools and the pkg-config files fernhollow-tools.pc
-#   and fernhollow-dat.pc.
+#   static libraries (fernhollow::tools, the DAT reader as fernhollow::dat, the readers of what the files
+#   hold as fernhollow::contents, and the front end as fernhollow::kilnpack), the CMake package
+#   fernhollow-tools and the pkg-config files fernhollow-tools.pc, fernhollow-dat.pc and fernhollow-contents.pc.
 # Each has a documentation folder of its own package's name, with the licence as Debian's
 # machine-readable copyright file and the changelog. On Windows the programs, the README and LICENSE sit
 # at the top of the install, as a user unpacks them.
@@ -66,7 +66,7 @@ endforeach()
 install(FILES README.md DESTINATION "${CMAKE_INSTALL_DATAROOTDIR}/doc/${FERNHOLLOW_PROGRAM_PACKAGE}"
   COMPONENT program)
 
-install(TARGETS fernhollow_tools fernhollow_dat kilnpack_frontend
+install(TARGETS fernhollow_tools fernhollow_dat fernhollow_contents kilnpack_frontend
   EXPORT fernhollow-tools-targets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
   FILE_SET HEADERS DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}" COMPONENT development)
@@ -100,3 +100,5 @@ function(fernhollow_pkg_config pc_name pc_description pc_requires)
 endfunction()
 fernhollow_pkg_config(fernhollow-tools "Conversion request and error types of the DAT to QPX archive converter (C++20)" "")
 fernhollow_pkg_config(fernhollow-dat "The DAT reader of the DAT to QPX archive converter (C++23)" "fernhollow-tools zlib")
+fernhollow_pkg_config(fernhollow-contents
+  "The readers of what the DAT archives' files hold: pictures, sounds, the land (C++23)" "fernhollow-tools")

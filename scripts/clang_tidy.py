@@ -3,8 +3,8 @@
 
 clang-tidy reads the builds' compile commands; libcxx has built and tested everything with clang-19 already,
 so no configuration is built. The product's sources get every check of .clang-tidy, read a library at a time
-(clang-unity). The reader of the client's archives, the code that meets hostile input, gets the static
-analyzer too, which follows paths only in the file it is given, a file at a time (clang), in its shallow
+(clang-unity). The readers of the client's archives and of what their files hold, the code that meets
+hostile input, get the static analyzer too, which follows paths only in the file it is given, a file at a time (clang), in its shallow
 mode. The benchmarks, which no stage builds, get the checks that find faults (bugprone, performance). The
 tests' code, fuzz targets and their support are left to the compilers' warnings (errors in every build)
 and the sanitizers, which run all of it: clang-tidy over them took a minute and a half of the test
@@ -24,7 +24,7 @@ from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 PRODUCT = r"src/(?!.*(_test|/tests|/tests_main)\.cpp$).*\.cpp$"
-READER = r"src/dat/(?!.*_test\.cpp$).*\.cpp$"
+READER = r"src/(dat|contents)/(?!.*_test\.cpp$).*\.cpp$"
 BENCHMARKS = r"bench/[^/]*\.cpp$"
 FAULTS = ["-checks=-clang-analyzer-*,-modernize-*,-readability-*"]
 # The static analyzer in its shallow mode, Xcode's for analysis during a build: fewer and shorter paths

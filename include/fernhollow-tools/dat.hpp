@@ -2,6 +2,7 @@
 // or count they hold. C++23.
 #pragma once
 
+#include <fernhollow-tools/dat_types.hpp>
 #include <fernhollow-tools/errors.hpp>
 
 #include <array>
@@ -18,9 +19,6 @@
 
 namespace fernhollow {
 
-// The id of the record that says which iteration (patch level) the archive holds.
-inline constexpr std::uint32_t iteration_record_id = 0xFFFF0001;
-
 // The archive's header (at offset 0x140), field for field.
 struct DatHeader {
     std::uint32_t block_size, file_size, data_set, subset;
@@ -33,12 +31,9 @@ struct DatHeader {
     friend bool operator==(const DatHeader&, const DatHeader&) = default;
 };
 
-enum class DatKind { Portal, HighRes, Cell, Local, Unknown };
-
-// Which archive the header describes, by its data set and subset; Unknown for any other pair.
+// Which archive the header describes, by its data set and subset; Unknown for any other pair. DatKind and
+// kind_name are in dat_types.hpp, with what each kind holds.
 DatKind kind_of(const DatHeader& header);
-// "portal", "highres", "cell", "local", "unknown".
-std::string_view kind_name(DatKind kind);
 
 // One directory entry, as stored.
 struct DatEntry {

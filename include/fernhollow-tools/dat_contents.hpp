@@ -7,7 +7,7 @@
 // called from several threads at once. C++23.
 #pragma once
 
-#include <fernhollow-tools/dat.hpp>
+#include <fernhollow-tools/errors.hpp>
 
 #include <array>
 #include <cstddef>

@@ -1,8 +1,7 @@
 // What the files of a DAT archive are, by their id: the types the client gives its files, and the ranges
-// of ids each type takes in each kind of archive. C++23.
+// of ids each type takes in each kind of archive. C++20: what the tool library, the DAT reader and the readers
+// of what the files hold share.
 #pragma once
-
-#include <fernhollow-tools/dat.hpp>
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +9,14 @@
 #include <string_view>
 
 namespace fernhollow {
+
+// The id of the record that says which iteration (patch level) the archive holds, in every kind of archive.
+inline constexpr std::uint32_t iteration_record_id = 0xFFFF0001;
+
+// The kinds of archive the client has: DatArchive's kind_of tells an archive's from its header.
+enum class DatKind { Portal, HighRes, Cell, Local, Unknown };
+// "portal", "highres", "cell", "local", "unknown".
+std::string_view kind_name(DatKind kind);
 
 enum class DatFileType : std::uint8_t {
     Unknown,    // an id in no range of its archive's kind: no fault, only not known

@@ -4,7 +4,7 @@
 
 #include "dat/layer.hpp"
 
-#include "dat/record_reader.hpp"
+#include "tools/record_reader.hpp"
 #include "tools/dat_layout.hpp"
 
 #include <fernhollow-tools/errors.hpp>

@@ -7,8 +7,8 @@
 #include "dat/dat_iteration.hpp"
 #include "dat/inflate.hpp"
 #include "dat/mapped_file.hpp"
-#include "dat/record_reader.hpp"
-#include "dat/without_throwing.hpp"
+#include "tools/record_reader.hpp"
+#include "tools/without_throwing.hpp"
 #include "tools/dat_layout.hpp"
 #include "tools/hex.hpp"
 

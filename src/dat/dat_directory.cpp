@@ -1,6 +1,6 @@
 #include "dat/dat_directory.hpp"
 
-#include "dat/record_reader.hpp"
+#include "tools/record_reader.hpp"
 #include "tools/dat_layout.hpp"
 #include "tools/hex.hpp"
 

@@ -1,6 +1,6 @@
 #include "dat/dat_header.hpp"
 
-#include "dat/record_reader.hpp"  // load_u32
+#include "tools/record_reader.hpp"  // load_u32
 #include "tools/dat_layout.hpp"
 #include "tools/hex.hpp"
 
@@ -99,18 +99,6 @@ DatKind kind_of(const DatHeader& header)
     if (header.data_set == 2 && header.subset == 1) return DatKind::Cell;
     if (header.data_set == 3 && header.subset == 1) return DatKind::Local;
     return DatKind::Unknown;
-}
-
-std::string_view kind_name(DatKind kind)
-{
-    switch (kind) {
-    case DatKind::Portal: return "portal";
-    case DatKind::HighRes: return "highres";
-    case DatKind::Cell: return "cell";
-    case DatKind::Local: return "local";
-    case DatKind::Unknown: break;
-    }
-    return "unknown";
 }
 
 }  // namespace fernhollow

@@ -1,6 +1,6 @@
 #include "dat/dat_iteration.hpp"
 
-#include "dat/record_reader.hpp"
+#include "tools/record_reader.hpp"
 
 #include <algorithm>
 #include <cstdint>

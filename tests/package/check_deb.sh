@@ -70,9 +70,11 @@ for file in share/doc/kilnpack/copyright share/doc/kilnpack/changelog.gz share/d
 done
 for file in include/fernhollow-tools/options.hpp include/fernhollow-tools/errors.hpp \
     include/fernhollow-tools/kilnpack.hpp include/fernhollow-tools/dat.hpp include/fernhollow-tools/dat_types.hpp \
-    include/fernhollow-tools/dat_verify.hpp include/fernhollow-tools/dat_compare.hpp lib/x86_64-linux-gnu/libfernhollow-tools.a \
-    lib/x86_64-linux-gnu/libfernhollow-dat.a lib/x86_64-linux-gnu/libfernhollow-kilnpack.a \
-    lib/x86_64-linux-gnu/pkgconfig/fernhollow-tools.pc lib/x86_64-linux-gnu/pkgconfig/fernhollow-dat.pc \
+    include/fernhollow-tools/dat_verify.hpp include/fernhollow-tools/dat_compare.hpp \
+    include/fernhollow-tools/dat_contents.hpp lib/x86_64-linux-gnu/libfernhollow-tools.a \
+    lib/x86_64-linux-gnu/libfernhollow-dat.a lib/x86_64-linux-gnu/libfernhollow-contents.a \
+    lib/x86_64-linux-gnu/libfernhollow-kilnpack.a lib/x86_64-linux-gnu/pkgconfig/fernhollow-tools.pc \
+    lib/x86_64-linux-gnu/pkgconfig/fernhollow-dat.pc lib/x86_64-linux-gnu/pkgconfig/fernhollow-contents.pc \
     lib/x86_64-linux-gnu/cmake/fernhollow-tools/fernhollow-tools-config.cmake \
     share/doc/libfernhollow-tools-dev/copyright share/doc/libfernhollow-tools-dev/changelog.gz; do
     [[ -f $scratch/dev/usr/$file ]] || fail "libfernhollow-tools-dev lacks /usr/$file"

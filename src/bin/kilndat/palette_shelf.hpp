@@ -4,6 +4,7 @@
 
 #include "bin/kilndat/layer.hpp"
 
+#include <fernhollow-tools/dat.hpp>
 #include <fernhollow-tools/dat_contents.hpp>
 
 #include <cstdint>

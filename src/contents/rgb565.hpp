@@ -2,7 +2,7 @@
 // (a plain shift would leave white at 248, 252, 248).
 #pragma once
 
-#include "dat/layer.hpp"
+#include "contents/layer.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,6 @@
 // Little-endian fields of a record held in memory, each read checked against the record's end.
 #pragma once
 
-#include "dat/layer.hpp"
-
 #include <fernhollow-tools/errors.hpp>
 
 #include <array>

@@ -1,5 +1,5 @@
-#include "dat/content_reader.hpp"
-#include "dat/without_throwing.hpp"
+#include "contents/content_reader.hpp"
+#include "tools/without_throwing.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>
 

@@ -1,7 +1,5 @@
-// Memory the system cannot give, as the reader reports it: an error value, never an exception.
+// Memory the system cannot give, as the readers report it: an error value, never an exception.
 #pragma once
-
-#include "dat/layer.hpp"
 
 #include <fernhollow-tools/errors.hpp>
 

@@ -187,6 +187,18 @@ std::optional<Archives> archives_of(DatKind kind)
 
 }  // namespace
 
+std::string_view kind_name(DatKind kind)
+{
+    switch (kind) {
+    case DatKind::Portal: return "portal";
+    case DatKind::HighRes: return "highres";
+    case DatKind::Cell: return "cell";
+    case DatKind::Local: return "local";
+    case DatKind::Unknown: break;
+    }
+    return "unknown";
+}
+
 std::string_view type_name(DatFileType type)
 {
     return names.at(static_cast<std::size_t>(type)).name;

@@ -1,8 +1,8 @@
-#include "dat/content_reader.hpp"
-#include "dat/dxt.hpp"
-#include "dat/jpeg_size.hpp"
-#include "dat/rgb565.hpp"
-#include "dat/without_throwing.hpp"
+#include "contents/content_reader.hpp"
+#include "contents/dxt.hpp"
+#include "contents/jpeg_size.hpp"
+#include "contents/rgb565.hpp"
+#include "tools/without_throwing.hpp"
 #include "tools/counted.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>

@@ -1,6 +1,6 @@
-#include "dat/dxt.hpp"
+#include "contents/dxt.hpp"
 
-#include "dat/rgb565.hpp"
+#include "contents/rgb565.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // The block-compressed formats DXT1, DXT3 and DXT5 (BC1-BC3), decoded as graphics cards decode them.
 #pragma once
 
-#include "dat/layer.hpp"
+#include "contents/layer.hpp"
 
 #include <cstddef>
 #include <cstdint>

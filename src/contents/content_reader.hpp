@@ -4,9 +4,9 @@
 // uses a value for more than the next read, whether the record is still sound.
 #pragma once
 
-#include "dat/layer.hpp"
+#include "contents/layer.hpp"
 
-#include "dat/record_reader.hpp"
+#include "tools/record_reader.hpp"
 #include "tools/counted.hpp"
 #include "tools/hex.hpp"
 

@@ -1,7 +1,7 @@
 // A JPEG file's picture size, read from its frame header by stb_image, as the field's viewers read it.
 #pragma once
 
-#include "dat/layer.hpp"
+#include "contents/layer.hpp"
 
 #include <cstddef>
 #include <cstdint>

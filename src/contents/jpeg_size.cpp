@@ -4,7 +4,7 @@
 // stb_image 2.27 (Debian 12's) writes past its Huffman tables when a DHT segment counts more than 256 codes
 // (fixed in 2.28). The size needs no table, so stb_image is handed the file's segments up to its frame
 // header without the DHT ones: each segment's length is checked against the bytes there on the way.
-#include "dat/jpeg_size.hpp"
+#include "contents/jpeg_size.hpp"
 
 #include <climits>
 #include <vector>
