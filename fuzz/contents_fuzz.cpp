@@ -16,30 +16,33 @@ namespace {
 
 using namespace fernhollow;
 
-bool damaged(const DatError& error)
+// The file's own damage, said of it: its error is Corruption with the damage's text.
+bool damaged(const DatFileFault& fault, std::uint32_t id)
 {
-    return std::holds_alternative<DatError::Corruption>(error.value);
+    return fault.file_id == id && fault.damage && fault.damage->file_id == id &&
+           fault.error == DatError{DatError::Corruption{fault.damage->text()}};
 }
 
-// A palette of 200 colours, so that some indices are past it.
-std::expected<DatPalette, DatError> any_palette(std::uint32_t id)
-{
-    if ((id & 1U) != 0) return std::unexpected(DatError::NotFound{id});
-    return DatPalette{id, std::vector<std::uint32_t>(200, 0x80402010)};
-}
+// The colours of a palette of 200, so that some indices are past it.
+const std::vector<std::uint32_t> any_palette(200, 0x80402010);
 
 void texture(std::uint32_t id, std::span<const std::byte> record)
 {
     const auto info = read_texture_info(id, record);
     const auto texture = read_texture(id, record, any_palette);
     if (!info) {
-        fuzz_check(damaged(info.error()) && !texture && texture.error() == info.error());
+        fuzz_check(damaged(info.error(), id) && !texture && texture.error() == info.error());
         return;
     }
+    fuzz_check(info->channels == decoded_channels(info->format));
     if (!texture) {
-        // Only a palette can fail a texture whose header reads.
-        fuzz_check(info->palette_id.has_value());
+        // Only an index past the palette can fail a texture whose header reads.
+        fuzz_check(info->palette_id.has_value() && damaged(texture.error(), id));
         return;
+    }
+    if (info->format != DatTextureFormat::Jpeg) {
+        const auto again = decode_texture(*info, record, any_palette);
+        fuzz_check(again && *again == std::get<DatPixels>(texture->picture));
     }
     fuzz_check(texture->info == *info);
     if (const auto* pixels = std::get_if<DatPixels>(&texture->picture)) {
@@ -57,7 +60,7 @@ void sound(std::uint32_t id, std::span<const std::byte> record)
 {
     const auto sound = read_sound(id, record);
     if (!sound) {
-        fuzz_check(damaged(sound.error()));
+        fuzz_check(damaged(sound.error(), id));
         return;
     }
     fuzz_check(sound->seconds.value_or(0) >= 0);
@@ -74,7 +77,7 @@ template <typename Read>
 void any(Read read, std::uint32_t id, std::span<const std::byte> record)
 {
     const auto value = read(id, record);
-    fuzz_check(value || damaged(value.error()));
+    fuzz_check(value || damaged(value.error(), id));
 }
 
 }  // namespace

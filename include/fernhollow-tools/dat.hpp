@@ -2,6 +2,7 @@
 // or count they hold. C++23.
 #pragma once
 
+#include <fernhollow-tools/dat_faults.hpp>
 #include <fernhollow-tools/dat_types.hpp>
 #include <fernhollow-tools/errors.hpp>
 
@@ -130,6 +131,9 @@ public:
     std::expected<std::vector<std::byte>, DatError> read(std::uint32_t id) const;
     // The contents of an entry that for_each_entry or find gave, without looking it up again.
     std::expected<std::vector<std::byte>, DatError> read(const DatEntry& entry) const;
+    // The same, its fault a value: which file, the error read() gives, and where the file itself is damaged,
+    // what is wrong with it, said of it (ends_reading(): the archive cut short while it was read).
+    std::expected<std::vector<std::byte>, DatFileFault> contents(const DatEntry& entry) const;
     // The length a file's contents have: its stored size, or for a compressed file the length its stored
     // bytes claim, read without inflating them (read() checks the claim).
     std::expected<std::uint64_t, DatError> contents_size(const DatEntry& entry) const;

@@ -1,19 +1,20 @@
-// What the archives' files hold, each read from one file's bytes (what DatArchive::read gives) into values
-// the caller owns: palettes, textures and the records that lead to them, sounds, and the cell archive's
-// landblocks. Nothing in a record is trusted: every count, length, width and height is checked against the
-// bytes that are there before anything is allocated or read. A record that is not what its type says is
-// Corruption naming the file ("file 0x06000164's width is 0"), a record whose own id differs from the
-// directory's among them; memory the system cannot give is Io (not_enough_memory). Each function may be
-// called from several threads at once. C++23.
+// What the archives' files hold, each read from one file's bytes (what DatArchive::read gives, or bytes from
+// anywhere) into values the caller owns: palettes, textures and the records that lead to them, sounds, and
+// the cell archive's landblocks. Nothing in a record is trusted: every count, length, width and height is
+// checked against the bytes that are there before anything is allocated or read. A record that is not what
+// its type says is the file's damage, a DatFileFault whose error is Corruption naming the file ("file
+// 0x06000164's width is 0"), a record whose own id differs from the directory's among them; memory the
+// system cannot give is a DatFileFault whose error is Io (not_enough_memory), never an exception. Each
+// function may be called from several threads at once. C++23.
 #pragma once
 
-#include <fernhollow-tools/errors.hpp>
+#include <fernhollow-tools/dat_faults.hpp>
+#include <fernhollow-tools/dat_types.hpp>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -30,7 +31,7 @@ struct DatPalette {
 
     friend bool operator==(const DatPalette&, const DatPalette&) = default;
 };
-std::expected<DatPalette, DatError> read_palette(std::uint32_t id, std::span<const std::byte> record);
+std::expected<DatPalette, DatFileFault> read_palette(std::uint32_t id, std::span<const std::byte> record);
 
 // ---- Texture (0x06000000-0x07FFFFFF) ----
 
@@ -52,18 +53,28 @@ enum class DatTextureFormat : std::uint32_t {
 // As the client's tools write it: "R8G8B8", "INDEX16", "CUSTOM_RAW_JPEG", "DXT1".
 std::string_view format_name(DatTextureFormat format);
 
+// The channels a texture of this format decodes to (DatPixels): 1, 3 or 4; 0 for JPEG, which stays a file.
+std::uint8_t decoded_channels(DatTextureFormat format);
+
 // What a texture record says of itself, checked against its bytes: the pixel data's length is the format's
 // for the size, and a JPEG texture's size is the JPEG's own (its record's width and height are not used).
+// It is all a texture's pixels need: read once, the record is decoded from it.
 struct DatTextureInfo {
     std::uint32_t id;
     std::uint32_t category;  // a field whose meaning is not known
     DatTextureFormat format;
     std::uint32_t width, height;
     std::optional<std::uint32_t> palette_id;  // the default palette of P8 and INDEX16 textures alone
+    std::uint8_t channels;                    // decoded_channels(format)
+    std::size_t data_offset, data_length;     // where its pixel data (a JPEG texture's file) lies in the record
 
     friend bool operator==(const DatTextureInfo&, const DatTextureInfo&) = default;
 };
-std::expected<DatTextureInfo, DatError> read_texture_info(std::uint32_t id, std::span<const std::byte> record);
+std::expected<DatTextureInfo, DatFileFault> read_texture_info(std::uint32_t id, std::span<const std::byte> record);
+
+// The texture's pixel data, or a JPEG texture's whole file, in the record its info was read from: nothing
+// copied. Empty for a record other than that one.
+std::span<const std::byte> texture_data(const DatTextureInfo& info, std::span<const std::byte> record);
 
 // A picture, rows from the top down, `channels` bytes a pixel: 1 grey (the values a one-channel texture
 // holds), 3 red, green, blue, or 4 red, green, blue, alpha (the alpha as stored).
@@ -75,10 +86,6 @@ struct DatPixels {
     friend bool operator==(const DatPixels&, const DatPixels&) = default;
 };
 
-// The palette with this id, wherever the caller finds it: a high-resolution archive's textures take the
-// portal archive's palettes. Its error is what reading a texture that needs it returns, unchanged.
-using DatPaletteSource = std::function<std::expected<DatPalette, DatError>(std::uint32_t palette_id)>;
-
 struct DatTexture {
     DatTextureInfo info;
     // The pixels; or, for a JPEG texture, the JPEG file's bytes as the record holds them.
@@ -86,11 +93,19 @@ struct DatTexture {
 
     friend bool operator==(const DatTexture&, const DatTexture&) = default;
 };
-// The texture decoded. P8 and INDEX16 take each pixel's colour and alpha from the palette that `palettes`
-// gives for the record's palette id (it is asked for no other texture); an index at or past the palette's
-// count is Corruption. The three DXT formats decode as graphics cards decode them (within 1 a channel).
-std::expected<DatTexture, DatError> read_texture(std::uint32_t id, std::span<const std::byte> record,
-                                                 const DatPaletteSource& palettes);
+// The pixels of the record `info` was read from, decoded from what it says (no second reading of the
+// header). P8 and INDEX16 take each pixel's colour and alpha from `palette`: the colours (0xAARRGGBB) of the
+// palette that info.palette_id names, wherever the caller found it (a high-resolution archive's textures take
+// the portal archive's palettes) and however it holds it; an index at or past their count is the texture's
+// damage. Other formats take no palette. The three DXT formats decode as graphics cards decode them (within 1
+// a channel). A JPEG texture has no pixels here: its file is texture_data().
+std::expected<DatPixels, DatFileFault> decode_texture(const DatTextureInfo& info, std::span<const std::byte> record,
+                                                      std::span<const std::uint32_t> palette = {});
+
+// Both at once, into a value: the header read, then the pixels decoded through `palette`, or the JPEG
+// file's bytes copied.
+std::expected<DatTexture, DatFileFault> read_texture(std::uint32_t id, std::span<const std::byte> record,
+                                                     std::span<const std::uint32_t> palette = {});
 
 // ---- SurfaceTexture (0x05...) and Surface (0x08...): how a surface reaches a texture ----
 
@@ -102,7 +117,8 @@ struct DatSurfaceTexture {
 
     friend bool operator==(const DatSurfaceTexture&, const DatSurfaceTexture&) = default;
 };
-std::expected<DatSurfaceTexture, DatError> read_surface_texture(std::uint32_t id, std::span<const std::byte> record);
+std::expected<DatSurfaceTexture, DatFileFault> read_surface_texture(std::uint32_t id,
+                                                                    std::span<const std::byte> record);
 
 inline constexpr std::uint32_t surface_plain_colour = 0x1;
 inline constexpr std::uint32_t surface_picture = 0x2;
@@ -121,7 +137,7 @@ struct DatSurface {
 
     friend bool operator==(const DatSurface&, const DatSurface&) = default;
 };
-std::expected<DatSurface, DatError> read_surface(std::uint32_t id, std::span<const std::byte> record);
+std::expected<DatSurface, DatFileFault> read_surface(std::uint32_t id, std::span<const std::byte> record);
 
 // ---- Wave (0x0A000000-0x0A00FFFF): a sound ----
 
@@ -150,7 +166,7 @@ struct DatSound {
 
     friend bool operator==(const DatSound&, const DatSound&) = default;
 };
-std::expected<DatSound, DatError> read_sound(std::uint32_t id, std::span<const std::byte> record);
+std::expected<DatSound, DatFileFault> read_sound(std::uint32_t id, std::span<const std::byte> record);
 
 // ---- The cell archive: Landblock (0xXXYYFFFF), LandblockInfo (0xXXYYFFFE), EnvCell (0xXXYY0100...) ----
 
@@ -158,6 +174,30 @@ std::expected<DatSound, DatError> read_sound(std::uint32_t id, std::span<const s
 // those on an edge are also the next landblock's.
 inline constexpr std::size_t landblock_side = 9;
 inline constexpr std::size_t landblock_vertices = landblock_side * landblock_side;
+
+// The world: 255 x 255 landblocks of 8 x 8 cells; landblock 0xXXYY lies at x XX (west to east) and y YY
+// (south to north), its records at ids 0xXXYY____. Its vertices, those on the landblocks' edges shared, are
+// world_vertices a side.
+inline constexpr std::uint32_t world_landblocks = 255;
+inline constexpr std::uint32_t world_vertices = (world_landblocks * (landblock_side - 1)) + 1;
+constexpr std::uint32_t landblock_x(std::uint32_t id) noexcept
+{
+    return id >> 24U;
+}
+constexpr std::uint32_t landblock_y(std::uint32_t id) noexcept
+{
+    return (id >> 16U) & 0xFFU;
+}
+// The landblock at (x, y): 0xXXYY0000, the high half its records' ids share.
+constexpr std::uint32_t landblock_at(std::uint32_t x, std::uint32_t y) noexcept
+{
+    return (x << 24U) | (y << 16U);
+}
+// Whether the landblock of this id lies in the world: x and y below world_landblocks.
+constexpr bool in_world(std::uint32_t id) noexcept
+{
+    return landblock_x(id) < world_landblocks && landblock_y(id) < world_landblocks;
+}
 
 struct DatLandblock {
     std::uint32_t id;
@@ -170,8 +210,8 @@ struct DatLandblock {
     friend bool operator==(const DatLandblock&, const DatLandblock&) = default;
 };
 // nullopt for an empty record, which is no fault and no land.
-std::expected<std::optional<DatLandblock>, DatError> read_landblock(std::uint32_t id,
-                                                                    std::span<const std::byte> record);
+std::expected<std::optional<DatLandblock>, DatFileFault> read_landblock(std::uint32_t id,
+                                                                        std::span<const std::byte> record);
 
 struct DatLandblockInfo {
     std::uint32_t id;
@@ -182,7 +222,7 @@ struct DatLandblockInfo {
     friend bool operator==(const DatLandblockInfo&, const DatLandblockInfo&) = default;
 };
 // Its id and cell count; what stands on the landblock, which follows, is not read.
-std::expected<DatLandblockInfo, DatError> read_landblock_info(std::uint32_t id, std::span<const std::byte> record);
+std::expected<DatLandblockInfo, DatFileFault> read_landblock_info(std::uint32_t id, std::span<const std::byte> record);
 
 struct DatEnvCellHeader {
     std::uint32_t id, flags;
@@ -192,6 +232,21 @@ struct DatEnvCellHeader {
     friend bool operator==(const DatEnvCellHeader&, const DatEnvCellHeader&) = default;
 };
 // The header alone: its surfaces, environment and geometry, which follow, are not read.
-std::expected<DatEnvCellHeader, DatError> read_env_cell_header(std::uint32_t id, std::span<const std::byte> record);
+std::expected<DatEnvCellHeader, DatFileFault> read_env_cell_header(std::uint32_t id, std::span<const std::byte> record);
+
+// ---- Any record of a type this library reads ----
+
+// A record read whole by its type's reader; a texture as its header (DatTextureInfo), its pixels decoded
+// from it where they are wanted.
+using DatRecord = std::variant<DatPalette, DatTextureInfo, DatSurfaceTexture, DatSurface, DatSound,
+                               std::optional<DatLandblock>, DatLandblockInfo, DatEnvCellHeader>;
+
+// Whether records of this type are read here.
+bool reads_type(DatFileType type);
+
+// The record read by its type's reader, the one choice of reader by type; nullopt for a type whose layout
+// is not read here (reads_type is false).
+std::optional<std::expected<DatRecord, DatFileFault>> read_record(DatFileType type, std::uint32_t id,
+                                                                  std::span<const std::byte> record);
 
 }  // namespace fernhollow

@@ -24,8 +24,10 @@ struct DatFault {
     std::uint32_t offset;                  // where it is: the file's first block, a node, a block
     std::string what;                      // a sentence without its full stop, naming what and where
     // A second file it is about: the other of two that claim the same blocks. Initialised, so that a fault
-    // may be written with the four fields above alone.
+    // may be written with the four fields above alone, as the one after it is.
     std::optional<std::uint32_t> other_file_id = {};  // NOLINT(readability-redundant-member-init)
+    // Where the fault is one file's own damage (its chain, its inflation): what is wrong, said of the file.
+    std::optional<DatDamage> damage = {};  // NOLINT(readability-redundant-member-init)
 
     friend bool operator==(const DatFault&, const DatFault&) = default;
 };

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace fernhollow::cli::platform {
 
@@ -31,6 +32,14 @@ public:
     // The folder at `path`, made first (its parents too) where it is missing. The path is the user's,
     // followed as given, links and all.
     static std::expected<Folder, std::error_code> open(const std::filesystem::path& path);
+
+    // The folders that open() or folder() made to give this one, outermost first: none where it was there.
+    const std::vector<std::filesystem::path>& made() const { return made_; }
+
+    // The empty folder `name` in this one removed: nothing where it holds anything, or is no folder.
+    void remove_empty(std::string_view name) const;
+    // The empty folder at `path` removed, the same way.
+    static void remove_empty(const std::filesystem::path& path);
 
     Folder(Folder&& other) noexcept;
     Folder& operator=(Folder&& other) noexcept;
@@ -57,11 +66,15 @@ public:
 private:
     friend std::error_code write_file_whole_named(const Folder& folder, std::string_view name,
                                                   std::span<const std::byte> bytes, bool replace);
-    Folder(std::intptr_t handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+    Folder(std::intptr_t handle, std::filesystem::path path, std::vector<std::filesystem::path> made = {})
+        : handle_(handle), path_(std::move(path)), made_(std::move(made))
+    {
+    }
     void close() noexcept;
 
     std::intptr_t handle_;  // the platform's: a descriptor, or a HANDLE
     std::filesystem::path path_;
+    std::vector<std::filesystem::path> made_;
 };
 
 enum class Stream { Output, Error };

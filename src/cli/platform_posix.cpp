@@ -1,6 +1,7 @@
 #include "cli/platform.hpp"
 #include "cli/platform_named.hpp"
 
+#include "cli/missing_folders.hpp"
 #include "cli/partial_name.hpp"
 #include "tools/path_text.hpp"
 
@@ -171,7 +172,10 @@ std::error_code write_file_whole_named(const Folder& folder, std::string_view na
     return error;
 }
 
-Folder::Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
+Folder::Folder(Folder&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)), made_(std::move(other.made_))
+{
+}
 
 Folder& Folder::operator=(Folder&& other) noexcept
 {
@@ -179,6 +183,7 @@ Folder& Folder::operator=(Folder&& other) noexcept
         close();
         handle_ = std::exchange(other.handle_, -1);
         path_ = std::move(other.path_);
+        made_ = std::move(other.made_);
     }
     return *this;
 }
@@ -196,19 +201,34 @@ void Folder::close() noexcept
 
 std::expected<Folder, std::error_code> Folder::open(const std::filesystem::path& path)
 {
+    auto made = missing_folders(path);
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error) return std::unexpected(error);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT: varargs
-    if (fd < 0) return std::unexpected(last_error());
-    return Folder{fd, path};
+    const int fd = error ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT: varargs
+    if (fd < 0) {
+        if (!error) error = last_error();
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) remove_empty(*folder);
+        return std::unexpected(error);
+    }
+    return Folder{fd, path, std::move(made)};
+}
+
+void Folder::remove_empty(std::string_view name) const
+{
+    ::unlinkat(static_cast<int>(handle_), std::string{name}.c_str(), AT_REMOVEDIR);
+}
+
+void Folder::remove_empty(const std::filesystem::path& path)
+{
+    ::rmdir(path.c_str());
 }
 
 std::expected<Folder, std::error_code> Folder::folder(std::string_view name) const
 {
     const std::string at{name};
     const int parent = static_cast<int>(handle_);
-    if (::mkdirat(parent, at.c_str(), 0777) != 0 && errno != EEXIST) return std::unexpected(last_error());
+    const bool made = ::mkdirat(parent, at.c_str(), 0777) == 0;
+    if (!made && errno != EEXIST) return std::unexpected(last_error());
     // A link, dangling or not, is refused whatever it leads to: O_NOFOLLOW. Linux says ENOTDIR for it where
     // O_DIRECTORY is asked too, as for a file; the entry itself then tells which it was.
     const int fd = ::openat(parent, at.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);  // NOLINT
@@ -221,7 +241,7 @@ std::expected<Folder, std::error_code> Folder::folder(std::string_view name) con
         }
         return std::unexpected(error);
     }
-    return Folder{fd, path_of(name)};
+    return Folder{fd, path_of(name), made ? std::vector{path_of(name)} : std::vector<std::filesystem::path>{}};
 }
 
 std::error_code Folder::write_file_whole(std::string_view name, std::span<const std::byte> bytes, bool replace) const

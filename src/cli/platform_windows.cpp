@@ -1,6 +1,7 @@
 #include "cli/platform.hpp"
 #include "cli/platform_named.hpp"
 
+#include "cli/missing_folders.hpp"
 #include "cli/partial_name.hpp"
 #include "tools/path_text.hpp"
 #include "tools/utf8.hpp"
@@ -9,7 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +84,61 @@ bool set_deleted_on_close(HANDLE file, bool deleted)
     return ::SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != 0;
 }
 
+// Console events that end the program (Ctrl+C, Ctrl+Break, the console closed, logoff, shutdown) wait while
+// a file has a name of ours and is to stay (between its deletion on close taken back and its own name given),
+// and then end it as they would have: an interrupted run leaves no such name behind. POSIX systems hold the
+// same signals back for it. A file with a name of ours at any other time is deleted when its handle closes,
+// however the process ends.
+class NamingHeld {
+public:
+    NamingHeld()
+    {
+        static std::once_flag installed;
+        std::call_once(installed, [] { ::SetConsoleCtrlHandler(end_once_named, TRUE); });
+        std::unique_lock lock{mutex()};
+        // Once the process is to end, no file begins the step: this thread waits for the end with the rest.
+        changed().wait(lock, [] { return !ending(); });
+        ++naming();
+    }
+    NamingHeld(const NamingHeld&) = delete;
+    NamingHeld& operator=(const NamingHeld&) = delete;
+    ~NamingHeld()
+    {
+        const std::scoped_lock lock{mutex()};
+        --naming();
+        changed().notify_all();
+    }
+
+private:
+    static BOOL WINAPI end_once_named(DWORD /*event*/)
+    {
+        std::unique_lock lock{mutex()};
+        ending() = true;
+        changed().wait(lock, [] { return naming() == 0; });
+        return FALSE;  // the next handler, the system's, ends the process
+    }
+    static std::mutex& mutex()
+    {
+        static std::mutex held;
+        return held;
+    }
+    static std::condition_variable& changed()
+    {
+        static std::condition_variable held;
+        return held;
+    }
+    static std::size_t& naming()
+    {
+        static std::size_t held = 0;
+        return held;
+    }
+    static bool& ending()
+    {
+        static bool held = false;
+        return held;
+    }
+};
+
 // The open file renamed to `target`, replacing what is there only with `replace`. A file that another
 // handle holds open cannot be replaced: where that is another writer of the same name (a second run) or
 // a scanner that reads each new file, it lets go within moments, so the rename is tried again for a while.
@@ -132,16 +190,22 @@ std::error_code write_file_whole_named(const Folder& folder, std::string_view na
                               return ::WriteFile(file, data, size, taken, nullptr) != 0;
                           });
     }
-    if (!error && !set_deleted_on_close(file, false)) error = last_error();
     if (!error) {
-        error = rename_open_file(file, folder.path_of(name).wstring(), replace);
-        if (error) set_deleted_on_close(file, true);
+        const NamingHeld held;
+        if (!set_deleted_on_close(file, false)) error = last_error();
+        if (!error) {
+            error = rename_open_file(file, folder.path_of(name).wstring(), replace);
+            if (error) set_deleted_on_close(file, true);
+        }
     }
     ::CloseHandle(file);
     return error;
 }
 
-Folder::Folder(Folder&& other) noexcept : handle_(std::exchange(other.handle_, 0)), path_(std::move(other.path_)) {}
+Folder::Folder(Folder&& other) noexcept
+    : handle_(std::exchange(other.handle_, 0)), path_(std::move(other.path_)), made_(std::move(other.made_))
+{
+}
 
 Folder& Folder::operator=(Folder&& other) noexcept
 {
@@ -149,6 +213,7 @@ Folder& Folder::operator=(Folder&& other) noexcept
         close();
         handle_ = std::exchange(other.handle_, 0);
         path_ = std::move(other.path_);
+        made_ = std::move(other.made_);
     }
     return *this;
 }
@@ -193,23 +258,36 @@ std::expected<HANDLE, std::error_code> hold_folder(const std::filesystem::path& 
 
 std::expected<Folder, std::error_code> Folder::open(const std::filesystem::path& path)
 {
+    auto made = missing_folders(path);
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error) return std::unexpected(error);
-    const auto held = hold_folder(path, true);
-    if (!held) return std::unexpected(held.error());
-    return Folder{reinterpret_cast<std::intptr_t>(*held), path};
+    const auto held = error ? std::expected<HANDLE, std::error_code>{std::unexpect, error} : hold_folder(path, true);
+    if (!held) {
+        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) remove_empty(*folder);
+        return std::unexpected(held.error());
+    }
+    return Folder{reinterpret_cast<std::intptr_t>(*held), path, std::move(made)};
+}
+
+void Folder::remove_empty(std::string_view name) const
+{
+    ::RemoveDirectoryW(path_of(name).c_str());  // a folder that holds anything is refused
+}
+
+void Folder::remove_empty(const std::filesystem::path& path)
+{
+    ::RemoveDirectoryW(path.c_str());
 }
 
 std::expected<Folder, std::error_code> Folder::folder(std::string_view name) const
 {
     const auto path = path_of(name);
-    if (::CreateDirectoryW(path.c_str(), nullptr) == 0 && ::GetLastError() != ERROR_ALREADY_EXISTS) {
-        return std::unexpected(last_error());
-    }
+    const bool made = ::CreateDirectoryW(path.c_str(), nullptr) != 0;
+    if (!made && ::GetLastError() != ERROR_ALREADY_EXISTS) return std::unexpected(last_error());
     const auto held = hold_folder(path, false);
     if (!held) return std::unexpected(held.error());
-    return Folder{reinterpret_cast<std::intptr_t>(*held), path};
+    return Folder{reinterpret_cast<std::intptr_t>(*held), path,
+                  made ? std::vector{path} : std::vector<std::filesystem::path>{}};
 }
 
 std::error_code Folder::write_file_whole(std::string_view name, std::span<const std::byte> bytes, bool replace) const

@@ -1,16 +1,16 @@
 // The fields of one file's contents, read in order by the readers of what the files hold. The first fault
-// (the record ending inside a field, or whatever a reader finds wrong) is kept, and every read after it
-// gives zeros and empty bytes, so that a reader reads its layout straight through and asks once, before it
-// uses a value for more than the next read, whether the record is still sound.
+// (the record ending inside a field, or whatever a reader finds wrong) is kept, as the file's damage, and
+// every read after it gives zeros and empty bytes, so that a reader reads its layout straight through and
+// asks once, before it uses a value for more than the next read, whether the record is still intact.
 #pragma once
 
 #include "contents/layer.hpp"
 
-#include "tools/record_reader.hpp"
 #include "tools/counted.hpp"
 #include "tools/hex.hpp"
+#include "tools/record_reader.hpp"
 
-#include <fernhollow-tools/errors.hpp>
+#include <fernhollow-tools/dat_faults.hpp>
 
 #include <bit>
 #include <cstddef>
@@ -30,6 +30,7 @@ public:
 
     std::uint32_t id() const { return id_; }
     std::size_t remaining() const { return in_.remaining(); }
+    std::size_t position() const { return in_.position(); }
 
     std::uint32_t u32(std::string_view field)
     {
@@ -44,6 +45,7 @@ public:
                              : static_cast<std::uint16_t>(std::to_integer<unsigned>(bytes[0]) |
                                                           (std::to_integer<unsigned>(bytes[1]) << 8U));
     }
+    std::int16_t i16(std::string_view field) { return static_cast<std::int16_t>(u16(field)); }
     std::uint8_t u8(std::string_view field)
     {
         const auto bytes = take(1, field);
@@ -55,9 +57,10 @@ public:
     std::span<const std::byte> take(std::size_t size, std::string_view field)
     {
         if (fault_) return {};
+        const auto end = in_.position() + in_.remaining();
         auto bytes = in_.take(size, field);
         if (!bytes) {
-            fault_ = DatError::Corruption{std::move(bytes.error().message)};
+            damaged_it("ends at byte " + std::to_string(end) + ", inside its " + std::string{field});
             return {};
         }
         return *bytes;
@@ -67,38 +70,41 @@ public:
     void own_id()
     {
         const auto own = u32("id");
-        if (!fault_ && own != id_) damaged(" says it is file " + hex_id(own));
+        if (!fault_ && own != id_) damaged_it("says it is file " + hex_id(own));
     }
 
-    // Marks the record damaged: "file 0x06000164" followed by `what` ("'s width is 0", " says ...").
-    void damaged(const std::string& what)
+    // Marks the record damaged, said of something it has ("width is 0": its width is 0) or of what it does
+    // ("counts 300 colours, ...": it counts ...). The first damage found is the one kept.
+    void damaged_its(std::string what) { damaged(DatDamage::Form::Its, std::move(what)); }
+    void damaged_it(std::string what) { damaged(DatDamage::Form::It, std::move(what)); }
+    void damaged(DatDamage::Form form, std::string what)
     {
-        if (!fault_) fault_ = DatError::Corruption{"file " + hex_id(id_) + what};
+        if (!fault_) fault_ = DatFileFault::damaged({id_, form, std::move(what)});
     }
 
-    bool sound() const { return !fault_.has_value(); }
+    bool intact() const { return !fault_.has_value(); }
 
     // The record's value once its layout has ended with its last byte; its fault otherwise.
     template <typename Value>
-    std::expected<Value, DatError> ends_with(Value value)
+    std::expected<Value, DatFileFault> ends_with(Value value)
     {
-        if (!fault_ && remaining() != 0) {
-            damaged(" goes on for " + counted_bytes(remaining()) + " past its layout's end");
-        }
+        if (!fault_ && remaining() != 0)
+            damaged_it("goes on for " + counted_bytes(remaining()) + " past its layout's end");
         if (fault_) return std::unexpected(std::move(*fault_));
         return value;
     }
 
-    // The fault, once sound() has said there is one.
-    std::unexpected<DatError> fault()
+    // The fault, once intact() has said there is one.
+    std::unexpected<DatFileFault> fault()
     {
-        return std::unexpected(std::move(fault_).value_or(DatError::Corruption{"file " + hex_id(id_) + " is damaged"}));
+        return std::unexpected(
+            std::move(fault_).value_or(DatFileFault::damaged({id_, DatDamage::Form::It, "is damaged"})));
     }
 
 private:
     std::uint32_t id_;
     RecordReader in_;
-    std::optional<DatError> fault_;
+    std::optional<DatFileFault> fault_;
 };
 
 }  // namespace fernhollow

@@ -20,31 +20,26 @@ std::span<const std::byte> bytes_of(const std::string& record)
     return std::as_bytes(std::span{record});
 }
 
-// Palettes by id, as a caller's archives hold them.
-DatPaletteSource palettes_of(std::map<std::uint32_t, DatPalette> palettes)
-{
-    return [held = std::move(palettes)](std::uint32_t id) -> std::expected<DatPalette, DatError> {
-        const auto found = held.find(id);
-        if (found == held.end()) return std::unexpected(DatError::NotFound{id});
-        return found->second;
-    };
-}
-
-DatPixels pixels_of(std::uint32_t format, std::int32_t width, std::int32_t height, const std::string& data,
-                    const DatPaletteSource& palettes = {})
+DatPixels pixels_of(std::uint32_t format, std::int32_t width, std::int32_t height, const std::string& data)
 {
     const auto record = tests::texture_record(0x06000001, format, width, height, data);
-    auto texture = read_texture(0x06000001, bytes_of(record), palettes);
-    REQUIRE_MESSAGE(texture, (texture ? "" : predicate(texture.error())));
+    auto texture = read_texture(0x06000001, bytes_of(record));
+    REQUIRE_MESSAGE(texture, (texture ? "" : predicate(texture.error().error)));
     REQUIRE(std::holds_alternative<DatPixels>(texture->picture));
     return std::get<DatPixels>(texture->picture);
 }
 
-std::string detail_of(const std::expected<DatTexture, DatError>& texture)
+// The damage's text, as Corruption says it; and its file named, its error made from it.
+template <typename Value>
+std::string detail_of(const std::expected<Value, DatFileFault>& read)
 {
-    REQUIRE_FALSE(texture);
-    const auto* damage = std::get_if<DatError::Corruption>(&texture.error().value);
-    REQUIRE_MESSAGE(damage, predicate(texture.error()));
+    REQUIRE_FALSE(read);
+    const auto& fault = read.error();
+    const auto* damage = std::get_if<DatError::Corruption>(&fault.error.value);
+    REQUIRE_MESSAGE(damage, predicate(fault.error));
+    REQUIRE(fault.damage);
+    CHECK(fault.damage->file_id == fault.file_id);
+    CHECK(fault.damage->text() == damage->detail);
     return damage->detail;
 }
 
@@ -93,7 +88,7 @@ TEST_CASE("textures of fixed size: each pixel's channels as worked out by hand f
 TEST_CASE("paletted textures take colour and alpha from the palette the caller finds, and no index past it")
 {
     const DatPalette palette{0x04000007, {0xFF102030, 0x00405060, 0x80FFFFFF}};
-    const auto palettes = palettes_of({{0x04000007, palette}});
+    const auto& palettes = palette.colours;
     const auto p8 = tests::texture_record(0x06000001, 41, 3, 1, raw({1, 0, 2}), 0x04000007);
     const auto texture = read_texture(0x06000001, bytes_of(p8), palettes);
     REQUIRE(texture);
@@ -112,21 +107,26 @@ TEST_CASE("paletted textures take colour and alpha from the palette the caller f
     const auto far = tests::texture_record(0x06000002, 101, 1, 1, raw({0x01, 0x01}), 0x04000007);
     CHECK(detail_of(read_texture(0x06000002, bytes_of(far), palettes)).find("index 257 of") != std::string::npos);
 
-    // The palette missing, or no source at all: the source's error, naming the palette; the header alone reads.
+    // No colours given: every index is past them; the header alone reads, naming the palette to look for.
     const auto elsewhere = tests::texture_record(0x06000003, 41, 1, 1, raw({0}), 0x0400007E);
-    CHECK(read_texture(0x06000003, bytes_of(elsewhere), palettes).error() == DatError{DatError::NotFound{0x0400007E}});
-    CHECK(read_texture(0x06000003, bytes_of(elsewhere), {}).error() == DatError{DatError::NotFound{0x0400007E}});
+    CHECK(detail_of(read_texture(0x06000003, bytes_of(elsewhere))) ==
+          "file 0x06000003's pixel (0, 0) is index 0 of palette 0x0400007E, which holds 0 colours");
     CHECK(read_texture_info(0x06000003, bytes_of(elsewhere))->palette_id == 0x0400007E);
-    // Other formats have no palette id and ask for none.
+    // Other formats have no palette id, and a palette given changes nothing.
     const auto plain = tests::texture_record(0x06000004, 28, 1, 1, raw({9}));
-    int asked = 0;
-    const DatPaletteSource counting = [&](std::uint32_t id) -> std::expected<DatPalette, DatError> {
-        ++asked;
-        return std::unexpected(DatError::NotFound{id});
-    };
-    REQUIRE(read_texture(0x06000004, bytes_of(plain), counting));
-    CHECK(asked == 0);
+    CHECK(read_texture(0x06000004, bytes_of(plain), palettes) == read_texture(0x06000004, bytes_of(plain)));
     CHECK_FALSE(read_texture_info(0x06000004, bytes_of(plain))->palette_id);
+
+    // The header read once, the pixels decoded from it: the same pixels, the record's data where it lies.
+    const auto info = read_texture_info(0x06000001, bytes_of(p8));
+    REQUIRE(info);
+    CHECK(info->channels == 4);
+    CHECK(info->data_offset == 24);
+    CHECK(info->data_length == 3);
+    CHECK(decode_texture(*info, bytes_of(p8), palettes).value() == std::get<DatPixels>(texture->picture));
+    // A record that is not the one its header was read from is refused, never read past.
+    CHECK(detail_of(decode_texture(*info, bytes_of(p8.substr(0, 25)), palettes)) ==
+          "file 0x06000001 is not the record its header was read from");
 }
 
 TEST_CASE("DXT blocks decode as graphics cards decode them, within 1 a channel")
@@ -179,7 +179,7 @@ TEST_CASE("a JPEG texture is its bytes unchanged, its size the JPEG's own")
 {
     const auto jpeg = tests::jpeg_header(32, 16);
     const auto record = tests::texture_record(0x06000005, 500, 0, 0, jpeg);
-    const auto texture = read_texture(0x06000005, bytes_of(record), {});
+    const auto texture = read_texture(0x06000005, bytes_of(record));
     REQUIRE(texture);
     CHECK(texture->info.width == 32);
     CHECK(texture->info.height == 16);
@@ -187,6 +187,9 @@ TEST_CASE("a JPEG texture is its bytes unchanged, its size the JPEG's own")
     const auto& kept = std::get<std::vector<std::byte>>(texture->picture);
     CHECK(std::string(reinterpret_cast<const char*>(kept.data()), kept.size()) == jpeg);
     CHECK(format_name(texture->info.format) == "CUSTOM_RAW_JPEG");
+    const auto file = texture_data(texture->info, bytes_of(record));
+    CHECK(std::string(reinterpret_cast<const char*>(file.data()), file.size()) == jpeg);
+    CHECK(texture->info.channels == 0);
 
     // A Huffman table of 16 x 255 codes before the frame header: no table is built to read a size.
     const auto huge_table = RecordBytes{}
@@ -245,10 +248,8 @@ TEST_CASE("a texture record that lies is damaged, named, and costs nothing it do
     };
     for (const auto& row : table) {
         CAPTURE(row.what);
-        CHECK(detail_of(read_texture(id, bytes_of(row.record), {})) == row.detail);
-        const auto info = read_texture_info(id, bytes_of(row.record));
-        REQUIRE_FALSE(info);
-        CHECK(info.error() == DatError{DatError::Corruption{row.detail}});
+        CHECK(detail_of(read_texture(id, bytes_of(row.record))) == row.detail);
+        CHECK(detail_of(read_texture_info(id, bytes_of(row.record))) == row.detail);
     }
 }
 
@@ -256,12 +257,11 @@ TEST_CASE("palettes, surfaces and surface textures: counts checked before they c
 {
     const auto palette = tests::palette_record(0x04000001, {0xFF000000, 0x12345678});
     CHECK(read_palette(0x04000001, bytes_of(palette)).value() == DatPalette{0x04000001, {0xFF000000, 0x12345678}});
-    CHECK(read_palette(0x04000001, bytes_of(palette + "x")).error() ==
-          DatError{DatError::Corruption{"file 0x04000001 goes on for 1 byte past its layout's end"}});
+    CHECK(detail_of(read_palette(0x04000001, bytes_of(palette + "x"))) ==
+          "file 0x04000001 goes on for 1 byte past its layout's end");
     const auto claims_all = RecordBytes{}.u32(0x04000001).u32(0xFFFFFFFF).u32(0).str();
-    CHECK(read_palette(0x04000001, bytes_of(claims_all)).error() ==
-          DatError{DatError::Corruption{
-              "file 0x04000001 counts 4294967295 colours, which would take 17179869180 bytes where 4 are left"}});
+    CHECK(detail_of(read_palette(0x04000001, bytes_of(claims_all))) ==
+          "file 0x04000001 counts 4294967295 colours, which would take 17179869180 bytes where 4 are left");
 
     const auto surface_texture =
         RecordBytes{}.u32(0x05000001).u32(7).u8(2).u32(2).u32(0x06000010).u32(0x06000011).str();
@@ -339,7 +339,7 @@ TEST_CASE("sounds: a WAV file of the record's own format, an MP3 as its stream, 
     };
     for (const auto& row : table) {
         CAPTURE(row.what);
-        CHECK(read_sound(0x0A000001, bytes_of(row.record)).error() == DatError{DatError::Corruption{row.detail}});
+        CHECK(detail_of(read_sound(0x0A000001, bytes_of(row.record))) == row.detail);
     }
     // A format of 0 bytes a second is a sound whose length is not known.
     const auto unknown = read_sound(
@@ -365,11 +365,10 @@ TEST_CASE("landblocks, their infos and EnvCells: by vertex, an empty landblock n
     const auto empty = read_landblock(0x9AB1FFFF, {});
     REQUIRE(empty);
     CHECK_FALSE(empty->has_value());
-    CHECK(read_landblock(0x9AB1FFFF, bytes_of(record.substr(0, 251))).error() ==
-          DatError{DatError::Corruption{"file 0x9AB1FFFF ends at byte 251, inside its pad byte"}});
+    CHECK(detail_of(read_landblock(0x9AB1FFFF, bytes_of(record.substr(0, 251)))) ==
+          "file 0x9AB1FFFF ends at byte 251, inside its pad byte");
     CHECK_FALSE(read_landblock(0x9AB1FFFF, bytes_of(record + '\0')));
-    CHECK(read_landblock(0x9AB2FFFF, bytes_of(record)).error() ==
-          DatError{DatError::Corruption{"file 0x9AB2FFFF says it is file 0x9AB1FFFF"}});
+    CHECK(detail_of(read_landblock(0x9AB2FFFF, bytes_of(record))) == "file 0x9AB2FFFF says it is file 0x9AB1FFFF");
 
     const auto info = RecordBytes{}.u32(0x1455FFFE).u32(5).raw("what stands on it").str();
     REQUIRE(read_landblock_info(0x1455FFFE, bytes_of(info)));
@@ -381,6 +380,6 @@ TEST_CASE("landblocks, their infos and EnvCells: by vertex, an empty landblock n
     const auto cell = RecordBytes{}.u32(0x14550100).u32(3).u32(0x14550100).u8(4).u8(2).u16(300).str();
     CHECK(read_env_cell_header(0x14550100, bytes_of(cell)).value() == DatEnvCellHeader{0x14550100, 3, 4, 2, 300});
     const auto twice_otherwise = RecordBytes{}.u32(0x14550100).u32(3).u32(0x14550101).u8(4).u8(2).u16(300).str();
-    CHECK(read_env_cell_header(0x14550100, bytes_of(twice_otherwise)).error() ==
-          DatError{DatError::Corruption{"file 0x14550100 gives its id again as 0x14550101"}});
+    CHECK(detail_of(read_env_cell_header(0x14550100, bytes_of(twice_otherwise))) ==
+          "file 0x14550100 gives its id again as 0x14550101");
 }

@@ -1,6 +1,6 @@
 #include "contents/content_reader.hpp"
-#include "tools/without_throwing.hpp"
 #include "tools/counted.hpp"
+#include "tools/without_throwing.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>
 
@@ -65,13 +65,13 @@ void check_lengths(ContentReader& in, std::int32_t header_length, std::int32_t d
 {
     if (header_length < format_bytes) {
         // Below 16 and maybe below 0: said as the record says it.
-        in.damaged("'s format header is " + std::to_string(header_length) + (header_length == 1 ? " byte" : " bytes") +
-                   ", fewer than " + std::to_string(format_bytes));
+        in.damaged_its("format header is " + std::to_string(header_length) + (header_length == 1 ? " byte" : " bytes") +
+                       ", fewer than " + std::to_string(format_bytes));
     } else if (data_length < 0) {
-        in.damaged("'s data length is " + std::to_string(data_length));
+        in.damaged_its("data length is " + std::to_string(data_length));
     } else if (std::uint64_t{static_cast<std::uint32_t>(header_length)} > in.remaining()) {
-        in.damaged("'s format header of " + counted_bytes(static_cast<std::uint32_t>(header_length)) +
-                   " runs past its end, " + counted_bytes(in.remaining()) + " on");
+        in.damaged_its("format header of " + counted_bytes(static_cast<std::uint32_t>(header_length)) +
+                       " runs past its end, " + counted_bytes(in.remaining()) + " on");
     }
 }
 
@@ -84,8 +84,8 @@ DatSoundFormat read_format(ContentReader& in, std::span<const std::byte> header)
     if (header.size() >= format_bytes + 2) {
         const auto extra = fields.u16("extra length");
         if (extra > fields.remaining()) {
-            in.damaged("'s format says " + counted_bytes(extra) + (extra == 1 ? " follows" : " follow") +
-                       " it, where its header holds " + std::to_string(fields.remaining()));
+            in.damaged_its("format says " + counted_bytes(extra) + (extra == 1 ? " follows" : " follow") +
+                           " it, where its header holds " + std::to_string(fields.remaining()));
         }
     }
     return format;
@@ -93,25 +93,25 @@ DatSoundFormat read_format(ContentReader& in, std::span<const std::byte> header)
 
 }  // namespace
 
-std::expected<DatSound, DatError> read_sound(std::uint32_t id, std::span<const std::byte> record)
+std::expected<DatSound, DatFileFault> read_sound(std::uint32_t id, std::span<const std::byte> record)
 {
-    return without_throwing([&]() -> std::expected<DatSound, DatError> {
+    return without_throwing(id, [&]() -> std::expected<DatSound, DatFileFault> {
         ContentReader in{id, record};
         in.own_id();
         const auto header_length = in.i32("header length");
         const auto data_length = in.i32("data length");
-        if (!in.sound()) return in.fault();
+        if (!in.intact()) return in.fault();
         check_lengths(in, header_length, data_length);
         const auto header = in.take(static_cast<std::uint32_t>(std::max(header_length, 0)), "format header");
         const auto samples = in.take(static_cast<std::uint32_t>(std::max(data_length, 0)), "samples");
-        if (!in.sound()) return in.fault();
+        if (!in.intact()) return in.fault();
         const auto format = read_format(in, header);
         // A WAV file's lengths are 32 bits: its RIFF chunk holds the two chunks and 12 bytes of their headers.
         if (std::uint64_t{header.size()} + samples.size() + 22 > std::numeric_limits<std::uint32_t>::max()) {
-            in.damaged(" is too long for a WAV file");
+            in.damaged_it("is too long for a WAV file");
         }
         auto sound = DatSound{id, format, std::nullopt, {}};
-        if (in.sound()) {
+        if (in.intact()) {
             if (format.bytes_per_second != 0) {
                 sound.seconds = static_cast<double>(samples.size()) / format.bytes_per_second;
             }

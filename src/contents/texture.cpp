@@ -2,8 +2,8 @@
 #include "contents/dxt.hpp"
 #include "contents/jpeg_size.hpp"
 #include "contents/rgb565.hpp"
-#include "tools/without_throwing.hpp"
 #include "tools/counted.hpp"
+#include "tools/without_throwing.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>
 
@@ -57,14 +57,8 @@ std::uint64_t data_length(const FormatFacts& facts, std::uint32_t width, std::ui
     return std::uint64_t{width} * height * facts.pixel_bytes;
 }
 
-// A texture record read and checked: its header and where its pixel data is.
-struct TextureRecord {
-    DatTextureInfo info;
-    const FormatFacts* facts;
-    std::span<const std::byte> data;
-};
-
-std::expected<TextureRecord, DatError> read_record(std::uint32_t id, std::span<const std::byte> record)
+// A texture record's header read and checked, and where its pixel data lies.
+std::expected<DatTextureInfo, DatFileFault> read_header(std::uint32_t id, std::span<const std::byte> record)
 {
     ContentReader in{id, record};
     in.own_id();
@@ -73,43 +67,44 @@ std::expected<TextureRecord, DatError> read_record(std::uint32_t id, std::span<c
     const auto height = in.i32("height");
     const auto code = in.u32("pixel format");
     const auto length = in.i32("pixel data's length");
-    if (!in.sound()) return in.fault();
+    if (!in.intact()) return in.fault();
     const auto* facts = facts_of(code);
     if (facts == nullptr) {
-        in.damaged("'s pixel format " + std::to_string(code) + " is none known");
+        in.damaged_its("pixel format " + std::to_string(code) + " is none known");
         return in.fault();
     }
-    if (length < 0) in.damaged("'s pixel data's length is " + std::to_string(length));
-    DatTextureInfo info{id, category, facts->format, 0, 0, std::nullopt};
+    if (length < 0) in.damaged_its("pixel data's length is " + std::to_string(length));
+    DatTextureInfo info{id, category, facts->format, 0, 0, std::nullopt, facts->channels, in.position(), 0};
     std::span<const std::byte> data;
     if (facts->format == F::Jpeg) {
         data = in.take(static_cast<std::uint32_t>(std::max(length, 0)), "pixel data");
-        if (in.sound()) {
+        if (in.intact()) {
             if (data.size() < 2 || data[0] != std::byte{0xFF} || data[1] != std::byte{0xD8}) {
-                in.damaged("'s JPEG data does not begin with a JPEG's start marker (FF D8)");
+                in.damaged_its("JPEG data does not begin with a JPEG's start marker (FF D8)");
             } else if (const auto size = jpeg_size(data)) {
                 info.width = size->width;
                 info.height = size->height;
             } else {
-                in.damaged("'s JPEG data holds no frame header that gives the picture's size");
+                in.damaged_its("JPEG data holds no frame header that gives the picture's size");
             }
         }
     } else {
-        if (width <= 0) in.damaged("'s width is " + std::to_string(width));
-        if (height <= 0) in.damaged("'s height is " + std::to_string(height));
-        if (!in.sound()) return in.fault();
+        if (width <= 0) in.damaged_its("width is " + std::to_string(width));
+        if (height <= 0) in.damaged_its("height is " + std::to_string(height));
+        if (!in.intact()) return in.fault();
         info.width = static_cast<std::uint32_t>(width);
         info.height = static_cast<std::uint32_t>(height);
         const auto wanted = data_length(*facts, info.width, info.height);
         if (wanted != static_cast<std::uint64_t>(length)) {
-            in.damaged(" holds " + counted_bytes(static_cast<std::uint32_t>(length)) + " of pixel data, where " +
-                       std::to_string(width) + " x " + std::to_string(height) + " " + std::string{facts->name} +
-                       " takes " + std::to_string(wanted));
+            in.damaged_it("holds " + counted_bytes(static_cast<std::uint32_t>(length)) + " of pixel data, where " +
+                          std::to_string(width) + " x " + std::to_string(height) + " " + std::string{facts->name} +
+                          " takes " + std::to_string(wanted));
         }
         data = in.take(static_cast<std::uint32_t>(length), "pixel data");
     }
+    info.data_length = data.size();
     if (facts->paletted) info.palette_id = in.u32("palette id");
-    return in.ends_with(TextureRecord{info, facts, data});
+    return in.ends_with(info);
 }
 
 std::uint8_t stored(std::span<const std::byte> data, std::size_t i)
@@ -166,21 +161,23 @@ void decode_fixed(DatTextureFormat format, std::span<const std::byte> data, std:
     }
 }
 
-// Each index through the palette; Corruption for the first index at or past its count.
-std::expected<void, DatError> decode_paletted(const TextureRecord& texture, const DatPalette& palette,
-                                              std::vector<std::uint8_t>& values)
+// Each index through the palette; the texture's damage for the first index at or past its count.
+std::expected<void, DatFileFault> decode_paletted(const DatTextureInfo& info, std::span<const std::byte> data,
+                                                  std::span<const std::uint32_t> palette,
+                                                  std::vector<std::uint8_t>& values)
 {
-    const std::size_t index_bytes = texture.facts->pixel_bytes;
+    const bool wide = info.format == F::Index16;
     const std::size_t pixels = values.size() / 4;
     for (std::size_t i = 0; i < pixels; ++i) {
-        const std::size_t index = index_bytes == 1 ? stored(texture.data, i) : stored_u16(texture.data, 2 * i);
-        if (index >= palette.colours.size()) {
-            return std::unexpected(DatError::Corruption{
-                "file " + hex_id(texture.info.id) + "'s pixel (" + std::to_string(i % texture.info.width) + ", " +
-                std::to_string(i / texture.info.width) + ") is index " + std::to_string(index) + " of palette " +
-                hex_id(palette.id) + ", which holds " + std::to_string(palette.colours.size()) + " colours"});
+        const std::size_t index = wide ? stored_u16(data, 2 * i) : stored(data, i);
+        if (index >= palette.size()) {
+            return std::unexpected(DatFileFault::damaged(
+                {info.id, DatDamage::Form::Its,
+                 "pixel (" + std::to_string(i % info.width) + ", " + std::to_string(i / info.width) + ") is index " +
+                     std::to_string(index) + " of palette " + hex_id(info.palette_id.value_or(0)) + ", which holds " +
+                     std::to_string(palette.size()) + " colours"}));
         }
-        const std::uint32_t argb = palette.colours[index];
+        const std::uint32_t argb = palette[index];
         const std::array rgba{static_cast<std::uint8_t>(argb >> 16U), static_cast<std::uint8_t>(argb >> 8U),
                               static_cast<std::uint8_t>(argb), static_cast<std::uint8_t>(argb >> 24U)};
         std::ranges::copy(rgba, values.begin() + static_cast<std::ptrdiff_t>(i * 4));
@@ -188,35 +185,16 @@ std::expected<void, DatError> decode_paletted(const TextureRecord& texture, cons
     return {};
 }
 
-std::expected<DatTexture, DatError> decode(const TextureRecord& texture, const DatPaletteSource& palettes)
+// The pixel data `info` says the record holds: its length checked again against the record given, which
+// the caller may have mixed up with another.
+std::optional<std::span<const std::byte>> data_of(const DatTextureInfo& info, std::span<const std::byte> record)
 {
-    const auto& info = texture.info;
-    if (info.format == F::Jpeg)
-        return DatTexture{info, std::vector<std::byte>(texture.data.begin(), texture.data.end())};
-    std::optional<DatPalette> palette;
-    if (info.palette_id) {
-        // A caller that gives no source has no palette to give.
-        auto found = palettes
-                         ? palettes(*info.palette_id)
-                         : std::expected<DatPalette, DatError>{std::unexpect, DatError::NotFound{*info.palette_id}};
-        if (!found) return std::unexpected(std::move(found.error()));
-        palette = std::move(*found);
-    }
-    DatPixels pixels{info.width, info.height, texture.facts->channels, {}};
-    pixels.values.resize(std::size_t{info.width} * info.height * pixels.channels);
-    switch (info.format) {
-    case F::P8:
-    case F::Index16:
-        if (auto decoded = decode_paletted(texture, *palette, pixels.values); !decoded) {
-            return std::unexpected(std::move(decoded.error()));
-        }
-        break;
-    case F::Dxt1: decode_dxt(DxtKind::Dxt1, texture.data, info.width, info.height, pixels.values); break;
-    case F::Dxt3: decode_dxt(DxtKind::Dxt3, texture.data, info.width, info.height, pixels.values); break;
-    case F::Dxt5: decode_dxt(DxtKind::Dxt5, texture.data, info.width, info.height, pixels.values); break;
-    default: decode_fixed(info.format, texture.data, pixels.values); break;
-    }
-    return DatTexture{info, std::move(pixels)};
+    const auto* facts = facts_of(static_cast<std::uint32_t>(info.format));
+    if (facts == nullptr || info.data_offset > record.size() || info.data_length > record.size() - info.data_offset)
+        return std::nullopt;
+    if (facts->format != F::Jpeg && data_length(*facts, info.width, info.height) != info.data_length)
+        return std::nullopt;
+    return record.subspan(info.data_offset, info.data_length);
 }
 
 }  // namespace
@@ -227,22 +205,64 @@ std::string_view format_name(DatTextureFormat format)
     return facts == nullptr ? std::string_view{"unknown"} : facts->name;
 }
 
-std::expected<DatTextureInfo, DatError> read_texture_info(std::uint32_t id, std::span<const std::byte> record)
+std::uint8_t decoded_channels(DatTextureFormat format)
 {
-    return without_throwing([&]() -> std::expected<DatTextureInfo, DatError> {
-        auto texture = read_record(id, record);
-        if (!texture) return std::unexpected(std::move(texture.error()));
-        return texture->info;
+    const auto* facts = facts_of(static_cast<std::uint32_t>(format));
+    return facts == nullptr ? std::uint8_t{0} : facts->channels;
+}
+
+std::expected<DatTextureInfo, DatFileFault> read_texture_info(std::uint32_t id, std::span<const std::byte> record)
+{
+    return without_throwing(id, [&] { return read_header(id, record); });
+}
+
+std::span<const std::byte> texture_data(const DatTextureInfo& info, std::span<const std::byte> record)
+{
+    return data_of(info, record).value_or(std::span<const std::byte>{});
+}
+
+std::expected<DatPixels, DatFileFault> decode_texture(const DatTextureInfo& info, std::span<const std::byte> record,
+                                                      std::span<const std::uint32_t> palette)
+{
+    return without_throwing(info.id, [&]() -> std::expected<DatPixels, DatFileFault> {
+        const auto data = data_of(info, record);
+        if (!data || info.format == F::Jpeg) {
+            return std::unexpected(
+                DatFileFault::damaged({info.id, DatDamage::Form::It,
+                                       info.format == F::Jpeg ? "is a JPEG file, not pixels"
+                                                              : "is not the record its header was read from"}));
+        }
+        DatPixels pixels{info.width, info.height, info.channels, {}};
+        pixels.values.resize(std::size_t{info.width} * info.height * pixels.channels);
+        switch (info.format) {
+        case F::P8:
+        case F::Index16:
+            if (auto decoded = decode_paletted(info, *data, palette, pixels.values); !decoded) {
+                return std::unexpected(std::move(decoded.error()));
+            }
+            break;
+        case F::Dxt1: decode_dxt(DxtKind::Dxt1, *data, info.width, info.height, pixels.values); break;
+        case F::Dxt3: decode_dxt(DxtKind::Dxt3, *data, info.width, info.height, pixels.values); break;
+        case F::Dxt5: decode_dxt(DxtKind::Dxt5, *data, info.width, info.height, pixels.values); break;
+        default: decode_fixed(info.format, *data, pixels.values); break;
+        }
+        return pixels;
     });
 }
 
-std::expected<DatTexture, DatError> read_texture(std::uint32_t id, std::span<const std::byte> record,
-                                                 const DatPaletteSource& palettes)
+std::expected<DatTexture, DatFileFault> read_texture(std::uint32_t id, std::span<const std::byte> record,
+                                                     std::span<const std::uint32_t> palette)
 {
-    return without_throwing([&]() -> std::expected<DatTexture, DatError> {
-        auto texture = read_record(id, record);
-        if (!texture) return std::unexpected(std::move(texture.error()));
-        return decode(*texture, palettes);
+    return without_throwing(id, [&]() -> std::expected<DatTexture, DatFileFault> {
+        auto info = read_header(id, record);
+        if (!info) return std::unexpected(std::move(info.error()));
+        if (info->format == F::Jpeg) {
+            const auto jpeg = texture_data(*info, record);
+            return DatTexture{*info, std::vector<std::byte>(jpeg.begin(), jpeg.end())};
+        }
+        auto pixels = decode_texture(*info, record, palette);
+        if (!pixels) return std::unexpected(std::move(pixels.error()));
+        return DatTexture{*info, std::move(*pixels)};
     });
 }
 

@@ -1,8 +1,8 @@
 #include "dat/block_chain.hpp"
 
-#include "tools/record_reader.hpp"
 #include "tools/dat_layout.hpp"
 #include "tools/hex.hpp"
+#include "tools/record_reader.hpp"
 
 #include <algorithm>
 #include <array>
@@ -19,9 +19,11 @@ std::uint64_t round_up(std::uint64_t value, std::uint64_t multiple)
     return (value + multiple - 1) / multiple * multiple;
 }
 
-DatError broken(RecordName record, const std::string& what)
+using Form = DatDamage::Form;
+
+ChainFault broken(RecordName record, Form form, std::string what)
 {
-    return DatError::Corruption{record_text(record) + what};
+    return {record, form, std::move(what)};
 }
 
 }  // namespace
@@ -30,6 +32,17 @@ std::string record_text(RecordName record)
 {
     return record.kind == RecordName::Kind::File ? "file " + hex_id(record.value)
                                                  : "the directory node at " + hex(record.value);
+}
+
+DatError ChainFault::error() const
+{
+    if (record.kind == RecordName::Kind::File) return DatError::Corruption{DatDamage{record.value, form, what}.text()};
+    return DatError::Corruption{record_text(record) + (form == Form::Its ? "'s " : " ") + what};
+}
+
+DatFileFault ChainFault::file_fault() const
+{
+    return DatFileFault::damaged({record.value, form, what});
 }
 
 BlockChains::BlockChains(std::span<const std::byte> archive, std::uint32_t block_size)
@@ -48,43 +61,47 @@ std::string_view BlockChains::block_fault(std::uint32_t offset) const
     return {};
 }
 
-std::expected<void, DatError> BlockChains::check_start(std::uint32_t first, RecordName record) const
+std::expected<void, ChainFault> BlockChains::check_start(std::uint32_t first, RecordName record) const
 {
     if (const auto fault = block_fault(first); !fault.empty()) {
-        return std::unexpected(broken(record, " starts at " + hex(first) + ", which is " + std::string{fault}));
+        return std::unexpected(
+            broken(record, Form::It, "starts at " + hex(first) + ", which is " + std::string{fault}));
     }
     return {};
 }
 
-std::expected<void, DatError> BlockChains::check_size(std::uint64_t size, RecordName record) const
+std::expected<void, ChainFault> BlockChains::check_size(std::uint64_t size, RecordName record) const
 {
     if (could_hold(size)) return {};
     return std::unexpected(
-        broken(record, " claims " + std::to_string(size) + " bytes, more than all the archive's blocks hold"));
+        broken(record, Form::It, "claims " + std::to_string(size) + " bytes, more than all the archive's blocks hold"));
 }
 
-DatError BlockChains::passed_twice(RecordName record, std::uint32_t block)
+ChainFault BlockChains::passed_twice(RecordName record, std::uint32_t block)
 {
-    return broken(record, "'s chain passes the block at " + hex(block) + " twice");
+    return broken(record, Form::Its, "chain passes the block at " + hex(block) + " twice");
 }
 
-DatError BlockChains::marked_free(std::uint32_t offset, RecordName record)
+ChainFault BlockChains::marked_free(std::uint32_t offset, RecordName record)
 {
-    return broken(record, " reaches the block at " + hex(offset) + ", which is marked free");
+    return broken(record, Form::It, "reaches the block at " + hex(offset) + ", which is marked free");
 }
 
-DatError BlockChains::broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
-                                  RecordName record) const
+ChainFault BlockChains::broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
+                                    RecordName record) const
 {
     if (link == 0) {
-        return broken(record, "'s chain ends at the block at " + hex(offset) + " with " + std::to_string(left) +
-                                  " of its " + std::to_string(size) + " bytes unread");
+        return broken(record, Form::Its,
+                      "chain ends at the block at " + hex(offset) + " with " + std::to_string(left) + " of its " +
+                          std::to_string(size) + " bytes unread");
     }
-    return broken(record, "'s chain leads from the block at " + hex(offset) + " to " + hex(link) + ", which is " +
-                              std::string{block_fault(link)});
+    return broken(record, Form::Its,
+                  "chain leads from the block at " + hex(offset) + " to " + hex(link) + ", which is " +
+                      std::string{block_fault(link)});
 }
 
-std::expected<void, DatError> BlockChains::read(std::uint32_t first, std::span<std::byte> out, RecordName record) const
+std::expected<void, ChainFault> BlockChains::read(std::uint32_t first, std::span<std::byte> out,
+                                                  RecordName record) const
 {
     auto next = out.begin();
     return read(first, out.size(), record,
@@ -118,15 +135,15 @@ std::optional<DatError> BlockChains::take_node_block(NodeChain& chain, std::uint
     const std::byte* const block = archive_.data() + offset;
     const std::uint32_t link = load_u32(block);
     chain.count = 0;
-    if ((link & layout::free_mark) != 0) return marked_free(offset, record);
+    if ((link & layout::free_mark) != 0) return marked_free(offset, record).error();
     if (on_block) on_block(index, offset);
     const std::size_t taken = std::min(payload_, node.size() - chain.done);
     std::memcpy(&node[chain.done], block + layout::block_link_size, taken);
     chain.done += taken;
     if (chain.done == node.size()) return std::nullopt;
     if (link == 0 || !starts_block(link))
-        return broken_link(offset, link, node.size() - chain.done, node.size(), record);
-    if (std::ranges::find(before, link) != before.end()) return passed_twice(record, link);
+        return broken_link(offset, link, node.size() - chain.done, node.size(), record).error();
+    if (std::ranges::find(before, link) != before.end()) return passed_twice(record, link).error();
     chain.count = before.size() + 1;
     chain.blocks.at(before.size()) = link;
     prefetch(link);
@@ -144,7 +161,7 @@ void BlockChains::read_nodes_side_by_side(std::span<const std::uint32_t> firsts,
         chains.at(i) = {{firsts[i]}, 0, 0};
         if (firsts[i] == 0) continue;
         if (auto start = check_start(firsts[i], {RecordName::Kind::Node, firsts[i]}); !start) {
-            faults[i] = std::move(start.error());
+            faults[i] = start.error().error();
             continue;
         }
         chains.at(i).count = 1;

@@ -4,9 +4,10 @@
 
 #include "dat/layer.hpp"
 
-#include "tools/record_reader.hpp"
 #include "tools/dat_layout.hpp"
+#include "tools/record_reader.hpp"
 
+#include <fernhollow-tools/dat_faults.hpp>
 #include <fernhollow-tools/errors.hpp>
 
 #include <algorithm>
@@ -32,6 +33,18 @@ struct RecordName {
 
 // "file 0x0100000A", "the directory node at 0x2B800".
 std::string record_text(RecordName record);
+
+// What is wrong with a record's chain, said of the record as a file's damage is (DatDamage's forms).
+struct ChainFault {
+    RecordName record;
+    DatDamage::Form form;
+    std::string what;
+
+    // Corruption naming the record: "file 0x0100000A's chain ends ...", "the directory node at 0x400 ...".
+    DatError error() const;
+    // A file's: its damage.
+    DatFileFault file_fault() const;
+};
 
 class BlockChains {
 public:
@@ -69,10 +82,10 @@ public:
     bool could_hold(std::uint64_t size) const { return size <= payload_capacity_; }
 
     // Corruption unless a block begins at `first`, where the record begins.
-    std::expected<void, DatError> check_start(std::uint32_t first, RecordName record) const;
+    std::expected<void, ChainFault> check_start(std::uint32_t first, RecordName record) const;
 
     // Corruption unless could_hold(size).
-    std::expected<void, DatError> check_size(std::uint64_t size, RecordName record) const;
+    std::expected<void, ChainFault> check_size(std::uint64_t size, RecordName record) const;
 
     // Whether read() of a record that fits in one block finds nothing wrong: the block begins where one does
     // and is not marked free. Nothing else of a chain's last block is checked.
@@ -85,7 +98,7 @@ public:
     // time, in order. Corruption when a link is 0 while bytes remain, leads where no block begins, reaches a
     // block marked free, or passes a block twice; by then `take` may have had part of the record.
     template <typename Take>  // void(std::span<const std::byte>)
-    std::expected<void, DatError> read(std::uint32_t first, std::size_t size, RecordName record, Take&& take) const
+    std::expected<void, ChainFault> read(std::uint32_t first, std::size_t size, RecordName record, Take&& take) const
     {
         return read_blocks(first, size, record,
                            [&take](std::uint32_t /*block*/, std::span<const std::byte> piece) { take(piece); });
@@ -93,8 +106,8 @@ public:
 
     // read(), with each block's offset beside its share: for whoever accounts for the archive's blocks.
     template <typename TakeBlock>  // void(std::uint32_t block, std::span<const std::byte>)
-    std::expected<void, DatError> read_blocks(std::uint32_t first, std::size_t size, RecordName record,
-                                              TakeBlock&& take) const
+    std::expected<void, ChainFault> read_blocks(std::uint32_t first, std::size_t size, RecordName record,
+                                                TakeBlock&& take) const
     {
         ChainFollower chain{*this, first, size, record};
         while (chain.step(take)) {
@@ -174,7 +187,7 @@ public:
             return true;
         }
 
-        const std::expected<void, DatError>& result() const { return result_; }
+        const std::expected<void, ChainFault>& result() const { return result_; }
 
     private:
         void ask(std::uint32_t offset) const
@@ -185,9 +198,9 @@ public:
                 __builtin_prefetch(chains_->archive_.data() + offset);
             }
         }
-        bool fail(DatError error)
+        bool fail(ChainFault fault)
         {
-            result_ = std::unexpected(std::move(error));
+            result_ = std::unexpected(std::move(fault));
             done_ = true;
             return false;
         }
@@ -199,12 +212,12 @@ public:
         std::uint32_t offset_;
         bool contents_;
         PassedBlocks passed_;
-        std::expected<void, DatError> result_;  // a value until a fault is found
+        std::expected<void, ChainFault> result_;  // a value until a fault is found
         bool done_ = false;
     };
 
     // The record whose chain begins at `first`, into `out`, which it fills.
-    std::expected<void, DatError> read(std::uint32_t first, std::span<std::byte> out, RecordName record) const;
+    std::expected<void, ChainFault> read(std::uint32_t first, std::span<std::byte> out, RecordName record) const;
 
     // Directory nodes (at most 62) read side by side, `out` holding one after another (node_size bytes
     // each): each chain's next block is asked of memory while the others' are taken, so that many are
@@ -219,10 +232,10 @@ private:
     struct NodeChain;
     std::optional<DatError> take_node_block(NodeChain& chain, std::uint32_t first, std::span<std::byte> node,
                                             std::size_t index, const NodeBlock& on_block) const;
-    static DatError marked_free(std::uint32_t offset, RecordName record);
-    DatError broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
-                         RecordName record) const;
-    static DatError passed_twice(RecordName record, std::uint32_t block);
+    static ChainFault marked_free(std::uint32_t offset, RecordName record);
+    ChainFault broken_link(std::uint32_t offset, std::uint32_t link, std::size_t left, std::size_t size,
+                           RecordName record) const;
+    static ChainFault passed_twice(RecordName record, std::uint32_t block);
 
     void prefetch(std::uint32_t offset) const;
 

@@ -7,10 +7,10 @@
 #include "dat/dat_iteration.hpp"
 #include "dat/inflate.hpp"
 #include "dat/mapped_file.hpp"
-#include "tools/record_reader.hpp"
-#include "tools/without_throwing.hpp"
 #include "tools/dat_layout.hpp"
 #include "tools/hex.hpp"
+#include "tools/record_reader.hpp"
+#include "tools/without_throwing.hpp"
 
 #include <algorithm>
 #include <array>
@@ -55,20 +55,64 @@ std::expected<DatArchive, DatError> archive_over(ArchiveBytes bytes, const DatLi
 
 }  // namespace
 
-std::expected<std::vector<std::byte>, DatError> inflate_file(const DatEntry& entry, std::span<const std::byte> stored,
-                                                             const DatLimits& limits)
+DatFileFault not_inflated(std::uint32_t id)
 {
-    RecordReader in{stored, "file " + hex_id(entry.id)};
-    const auto length = in.u32("length");
-    if (!length) return std::unexpected(DatError::Corruption{length.error().message});
-    const auto stream = stored.subspan(in.position());
-    if (*length > most_inflated_from(stream.size()) || *length > limits.inflated_size_limit) {
-        return std::unexpected(DatError::DecompressionFailed{entry.id});
+    return {id, DatError::DecompressionFailed{id},
+            DatDamage{id, DatDamage::Form::Its, "stored bytes do not inflate to the length they claim"}};
+}
+
+std::expected<std::uint64_t, DatFileFault> claimed_length(std::uint32_t id, std::span<const std::byte> head,
+                                                          std::uint64_t stored_size, const DatLimits& limits)
+{
+    constexpr auto held = dat_layout::compressed_length_size;
+    if (head.size() < held || stored_size < held) {
+        return std::unexpected(DatFileFault::damaged(
+            {id, DatDamage::Form::It, "ends at byte " + std::to_string(stored_size) + ", inside its length"}));
     }
-    auto contents = inflate_exactly(stream, *length);
+    const std::uint64_t length = load_u32(head.data());
+    if (length > most_inflated_from(stored_size - held) || length > limits.inflated_size_limit) {
+        return std::unexpected(not_inflated(id));
+    }
+    return length;
+}
+
+void StoredBytesCheck::take(std::span<const std::byte> piece)
+{
+    if (fault_ || piece.empty()) return;
+    if (!inflate_) {
+        // The first piece holds the claim whole: a block carries more than its four bytes.
+        const auto claim = claimed_length(
+            entry_.id, piece.first(std::min(piece.size(), dat_layout::compressed_length_size)), entry_.size, *limits_);
+        if (!claim) {
+            fault_ = claim.error();
+            return;
+        }
+        inflate_.emplace(*claim);
+        piece = piece.subspan(dat_layout::compressed_length_size);
+    }
+    inflate_->take(piece);
+}
+
+std::expected<void, DatFileFault> StoredBytesCheck::finish()
+{
+    if (!fault_ && !inflate_) fault_ = claimed_length(entry_.id, {}, entry_.size, *limits_).error();
+    if (fault_) return std::unexpected(*fault_);
+    if (const auto inflated = inflate_->finish()) {
+        if (*inflated == InflateFault::OutOfMemory) return std::unexpected(DatFileFault::out_of_memory(entry_.id));
+        return std::unexpected(not_inflated(entry_.id));
+    }
+    return {};
+}
+
+std::expected<std::vector<std::byte>, DatFileFault>
+inflate_file(const DatEntry& entry, std::span<const std::byte> stored, const DatLimits& limits)
+{
+    const auto claim = claimed_length(entry.id, stored, stored.size(), limits);
+    if (!claim) return std::unexpected(claim.error());
+    auto contents = inflate_exactly(stored.subspan(dat_layout::compressed_length_size), *claim);
     if (contents) return std::move(*contents);
-    if (contents.error() == InflateFault::OutOfMemory) return std::unexpected(out_of_memory());
-    return std::unexpected(DatError::DecompressionFailed{entry.id});
+    if (contents.error() == InflateFault::OutOfMemory) return std::unexpected(DatFileFault::out_of_memory(entry.id));
+    return std::unexpected(not_inflated(entry.id));
 }
 
 std::expected<DatArchive, DatError> DatArchive::open(const std::filesystem::path& path)
@@ -105,19 +149,19 @@ const DatHeader& DatArchive::header() const noexcept
     return storage_->header;
 }
 
-std::expected<std::vector<std::byte>, DatError> read_file(const DatArchiveInternals::Storage& archive,
-                                                          const DatEntry& entry)
+std::expected<std::vector<std::byte>, DatFileFault> read_file(const DatArchiveInternals::Storage& archive,
+                                                              const DatEntry& entry)
 {
-    return without_throwing([&]() -> std::expected<std::vector<std::byte>, DatError> {
+    return without_throwing(entry.id, [&]() -> std::expected<std::vector<std::byte>, DatFileFault> {
         const auto& chains = archive.chains;
         const RecordName file{RecordName::Kind::File, entry.id};
-        if (auto size = chains.check_size(entry.size, file); !size) return std::unexpected(std::move(size.error()));
+        if (auto size = chains.check_size(entry.size, file); !size) return std::unexpected(size.error().file_fault());
         std::vector<std::byte> stored;  // filled as the chain is read: no bytes written twice
         stored.reserve(entry.size);
         const auto chain = chains.read(entry.offset, entry.size, file, [&stored](std::span<const std::byte> piece) {
             stored.insert(stored.end(), piece.begin(), piece.end());
         });
-        if (!chain) return std::unexpected(chain.error());
+        if (!chain) return std::unexpected(chain.error().file_fault());
         if (!entry.compressed()) return stored;
         return inflate_file(entry, stored, archive.limits);
     });
@@ -143,7 +187,19 @@ std::expected<std::vector<std::byte>, DatError> DatArchive::read(std::uint32_t i
 
 std::expected<std::vector<std::byte>, DatError> DatArchive::read(const DatEntry& entry) const
 {
-    return whole(*storage_, read_file(*storage_, entry), false);
+    auto read = contents(entry);
+    if (!read) return std::unexpected(std::move(read.error().error));
+    return std::move(*read);
+}
+
+std::expected<std::vector<std::byte>, DatFileFault> DatArchive::contents(const DatEntry& entry) const
+{
+    auto read = read_file(*storage_, entry);
+    // A fault found once the file was cut short is no fault of the file's, only zeros.
+    if (read ? storage_->file.seen_cut_short() : storage_->file.cut_short()) {
+        return std::unexpected(DatFileFault{entry.id, cut_short_error(), std::nullopt});
+    }
+    return read;
 }
 
 std::expected<std::uint64_t, DatError> DatArchive::contents_size(const DatEntry& entry) const
@@ -154,7 +210,7 @@ std::expected<std::uint64_t, DatError> DatArchive::contents_size(const DatEntry&
     const RecordName file{RecordName::Kind::File, entry.id};
     const auto size = std::min<std::size_t>(entry.size, length.size());
     if (auto read = chains.read(entry.offset, std::span{length}.first(size), file); !read) {
-        return whole<std::uint64_t>(*storage_, std::unexpected(read.error()));
+        return whole<std::uint64_t>(*storage_, std::unexpected(read.error().error()));
     }
     RecordReader in{std::span{length}.first(size), "file " + hex_id(entry.id)};
     const auto claimed = in.u32("length");

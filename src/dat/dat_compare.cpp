@@ -3,7 +3,7 @@
 #include "dat/block_chain.hpp"
 #include "dat/dat_archive_internals.hpp"
 #include "dat/dat_directory.hpp"
-#include "dat/thread_group.hpp"
+#include "tools/thread_pool.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,7 +13,6 @@
 #include <new>
 #include <span>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace fernhollow {
@@ -52,11 +51,11 @@ private:
 };
 
 // A step of the merge whose files are read, in one archive or in both. Each side's chain is followed to its
-// end, and a compressed file's stored bytes inflated, so that a file that cannot be read is a fault
-// wherever it is; two files of one size, compressed alike, are compared as their chains are followed, each
-// piece against the other side's where it lies in the archive, nothing copied. While both are read, the
-// side that has given fewer bytes takes its next block, so that what is left unmatched is always the rest
-// of one piece of the other side.
+// end, and a compressed file's stored bytes inflated as they come (nothing of them kept), so that a file that cannot be
+// read is a fault wherever it is; two files of one size, compressed alike, are compared as their chains are followed,
+// each piece against the other side's where it lies in the archive, nothing copied. While both are read, the side that
+// has given fewer bytes takes its next block, so that what is left unmatched is always the rest of one piece of the
+// other side.
 class FileCheck {
 public:
     FileCheck(const Side& first, const std::optional<DatEntry>& a, const Side& second, const std::optional<DatEntry>& b)
@@ -67,10 +66,9 @@ public:
         for (std::size_t side = 0; side < 2; ++side) {
             const auto& entry = entries_.at(side);
             if (!entry) continue;
-            keeps_.at(side) = entry->compressed();
+            if (entry->compressed()) inflations_.at(side).emplace(*entry, sides.at(side)->archive().limits);
             chains_.at(side).emplace(sides.at(side)->archive().chains, entry->offset, entry->size,
-                                     RecordName{RecordName::Kind::File, entry->id}, compares_ || keeps_.at(side));
-            limits_.at(side) = &sides.at(side)->archive().limits;
+                                     RecordName{RecordName::Kind::File, entry->id}, compares_ || entry->compressed());
         }
     }
 
@@ -81,7 +79,7 @@ public:
         auto& chain = chains_.at(side);
         if (!chain) return false;
         const bool more = chain->step([&](std::uint32_t /*block*/, std::span<const std::byte> piece) {
-            if (keeps_.at(side)) stored_.at(side).insert(stored_.at(side).end(), piece.begin(), piece.end());
+            if (auto& inflation = inflations_.at(side)) inflation->take(piece);
             if (!compares_ || differ_) return;
             given_.at(side) += piece.size();
             const auto matched = std::min(unmatched_.size(), piece.size());
@@ -125,20 +123,16 @@ private:
         const auto& entry = entries_.at(side);
         if (!chain || !entry) return;
         if (const auto& read = chain->result(); !read) {
-            faults_.at(side) = read.error();
-        } else if (keeps_.at(side)) {
-            if (auto inflated = inflate_file(*entry, stored_.at(side), *limits_.at(side)); !inflated) {
-                faults_.at(side) = inflated.error();
-            }
-            stored_.at(side) = {};
+            faults_.at(side) = read.error().error();
+        } else if (auto& inflation = inflations_.at(side)) {
+            if (auto inflated = inflation->finish(); !inflated) faults_.at(side) = std::move(inflated.error().error);
+            inflation.reset();
         }
     }
 
     std::array<std::optional<DatEntry>, 2> entries_;
     std::array<std::optional<BlockChains::ChainFollower>, 2> chains_;
-    std::array<const DatLimits*, 2> limits_{};
-    std::array<bool, 2> keeps_{};  // compressed: its stored bytes kept to be inflated
-    std::array<std::vector<std::byte>, 2> stored_;
+    std::array<std::optional<StoredBytesCheck>, 2> inflations_;  // a compressed side's
     std::array<bool, 2> done_{};
     std::array<std::optional<DatError>, 2> faults_;
     bool compares_;
@@ -229,11 +223,8 @@ private:
             if (pending.check) open.push_back(&*pending.check);
         }
         CheckWork work{open};
-        const std::size_t cores = std::max(1U, std::thread::hardware_concurrency());
         const std::function<void()> run = [&work] { work.run(); };
-        ThreadGroup helpers;
-        helpers.start(std::min(cores - 1, open.size() / (2 * checks_side_by_side)), run);
-        helpers.join_working(run);
+        ThreadPool::shared().run(std::min(usable_cpus(), 1 + (open.size() / (2 * checks_side_by_side))), run);
     }
 
     // The merge's next step into the batch; false after the last, or after a fault.

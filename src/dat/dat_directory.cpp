@@ -1,8 +1,8 @@
 #include "dat/dat_directory.hpp"
 
-#include "tools/record_reader.hpp"
 #include "tools/dat_layout.hpp"
 #include "tools/hex.hpp"
+#include "tools/record_reader.hpp"
 
 #include <algorithm>
 #include <array>
@@ -58,12 +58,19 @@ std::expected<void, DatError> read_node(const BlockChains& chains, std::uint32_t
                                         DirectoryVisitor* on_block = nullptr)
 {
     const RecordName record{RecordName::Kind::Node, offset};
-    if (on_block == nullptr) return chains.read(offset, bytes, record);
-    std::byte* next = bytes.data();
-    return chains.read_blocks(offset, bytes.size(), record, [&](std::uint32_t block, std::span<const std::byte> piece) {
-        on_block->node_block(offset, block);
-        next = std::ranges::copy(piece, next).out;
-    });
+    std::expected<void, ChainFault> read;
+    if (on_block == nullptr) {
+        read = chains.read(offset, bytes, record);
+    } else {
+        std::byte* next = bytes.data();
+        read = chains.read_blocks(offset, bytes.size(), record,
+                                  [&](std::uint32_t block, std::span<const std::byte> piece) {
+                                      on_block->node_block(offset, block);
+                                      next = std::ranges::copy(piece, next).out;
+                                  });
+    }
+    if (!read) return std::unexpected(read.error().error());
+    return {};
 }
 
 }  // namespace
@@ -105,8 +112,9 @@ std::expected<void, DatError> check_entry(const BlockChains& chains, const DatEn
 {
     const RecordName file{RecordName::Kind::File, entry.id};
     if (entry.size == 0) return {};
-    if (auto start = chains.check_start(entry.offset, file); !start) return start;
-    return chains.check_size(entry.size, file);
+    if (auto start = chains.check_start(entry.offset, file); !start) return std::unexpected(start.error().error());
+    if (auto size = chains.check_size(entry.size, file); !size) return std::unexpected(size.error().error());
+    return {};
 }
 
 IdBounds child_range(const DirectoryNode& node, IdBounds range, std::size_t index)

@@ -1,8 +1,8 @@
 #include "dat/dat_header.hpp"
 
-#include "tools/record_reader.hpp"  // load_u32
 #include "tools/dat_layout.hpp"
 #include "tools/hex.hpp"
+#include "tools/record_reader.hpp"  // load_u32
 
 #include <algorithm>
 #include <array>

@@ -9,13 +9,15 @@
 #include "dat/dat_iteration.hpp"
 #include "dat/fault_log.hpp"
 #include "dat/free_list.hpp"
-#include "dat/thread_group.hpp"
 #include "tools/dat_layout.hpp"
 #include "tools/hex.hpp"
+#include "tools/thread_pool.hpp"
+#include "tools/without_throwing.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -23,7 +25,6 @@
 #include <span>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -73,14 +74,17 @@ public:
     {
     }
 
-    DatVerification run()
+    // Every fault; nullopt where a walk or a file's inflation could not have the memory it needed (or the
+    // archive was cut short under it, which verify() tells apart).
+    std::optional<DatVerification> run()
     {
         check_length();
         check_free_list();
         read_files();
-        check_iteration();
+        if (!out_of_memory_) check_iteration();
         check_lost_blocks();
-        name_shared_blocks();
+        if (!out_of_memory_) name_shared_blocks();
+        if (out_of_memory_) return std::nullopt;
         auto result = log_.take();
         result.files = files_done_;
         result.bytes = bytes_done_;
@@ -186,25 +190,31 @@ private:
     // walk. The files of the top go to whichever thread comes first.
     void read_files()
     {
-        const unsigned threads =
-            options_.threads != 0 ? options_.threads : std::max(1U, std::thread::hardware_concurrency());
+        const std::size_t threads = options_.threads != 0 ? options_.threads : usable_cpus();
         TopVisitor top{*this};
-        check_walk(DirectoryWalk{chains_, top, walk_options(Subtree::most_above)}.run(
+        walked(DirectoryWalk{chains_, top, walk_options(Subtree::most_above)}.run(
             Subtree::root(archive_.header.directory_root)));
         publish(top.tally);
+        if (out_of_memory_) return;
         std::atomic<std::size_t> taken{0};
         const std::function<void()> work = [&] { walk_and_read(top.entries, top.subtrees, taken, false); };
-        ThreadGroup group;
-        group.start(threads - 1, work);
-        group.join_working([&] { walk_and_read(top.entries, top.subtrees, taken, true); });
+        auto helpers = ThreadPool::shared().help(threads - 1, work);
+        std::exception_ptr thrown;
+        try {
+            walk_and_read(top.entries, top.subtrees, taken, true);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        helpers.wait();
+        if (thrown) std::rethrow_exception(thrown);
         if (options_.progress) options_.progress({files_done_, bytes_done_});
     }
 
     // A walk that passes over faults ends early only for want of memory, or where the archive was cut
-    // short under it, which verify() says once all is done.
-    void check_walk(const std::expected<void, DatError>& walked) const
+    // short under it, which verify() says once all is done; either ends the verification.
+    void walked(const std::expected<void, DatError>& walk)
     {
-        if (!walked && !archive_.file.cut_short()) throw std::bad_alloc{};
+        if (!walk) out_of_memory_ = !archive_.file.cut_short();
     }
 
     static WalkOptions walk_options(std::optional<std::size_t> hand_over_at = std::nullopt)
@@ -262,11 +272,11 @@ private:
     {
         SubtreeReader reader{*this, reports};
         DirectoryWalk walk{chains_, reader, walk_options()};
-        for (std::size_t next = taken++; next <= subtrees.size(); next = taken++) {
+        for (std::size_t next = taken++; next <= subtrees.size() && !out_of_memory_; next = taken++) {
             if (next == 0) {
                 reader.read(top);
             } else {
-                check_walk(walk.run(subtrees[next - 1]));
+                walked(walk.run(subtrees[next - 1]));
             }
         }
         reader.read_gathered();
@@ -284,12 +294,11 @@ private:
     }
 
     // A file being read: its chain, followed a block at a time beside the others', and a compressed
-    // file's stored bytes as they come, when it is to be inflated.
+    // file's stored bytes inflated as they come, when it is to be, nothing of them kept.
     struct FileRead {
         DatEntry entry;
         BlockChains::ChainFollower chain;
-        bool keeps;
-        std::vector<std::byte> stored;
+        std::optional<StoredBytesCheck> inflation;
     };
 
     // The files of a batch read side by side: links lead anywhere in the archive, and a thread that followed
@@ -308,13 +317,13 @@ private:
                 auto& file = reading[i];
                 const bool going = file.chain.step([&](std::uint32_t block, std::span<const std::byte> piece) {
                     claims_.claim(block);
-                    if (file.keeps) file.stored.insert(file.stored.end(), piece.begin(), piece.end());
+                    if (file.inflation) file.inflation->take(piece);
                 });
                 if (going) {
                     ++i;
                     continue;
                 }
-                finish(file.entry, file.chain.result(), tally, file.stored);
+                finish(file.entry, file.chain.result(), tally, file.inflation ? &*file.inflation : nullptr);
                 reading[i] = std::move(reading.back());
                 reading.pop_back();
                 if (more) more = start_next();  // stepped later in this pass, like the file moved into this slot
@@ -351,8 +360,8 @@ private:
     {
         while (const auto entry = entries.next()) {
             const RecordName file{RecordName::Kind::File, entry->id};
-            const bool keeps = entry->compressed() && options_.inflate;
-            if (entry->size <= chains_.payload() && !keeps) {
+            const bool inflates = entry->compressed() && options_.inflate;
+            if (entry->size <= chains_.payload() && !inflates) {
                 // One block, no chain to wait along: read at once, its block asked of memory long before.
                 if (chains_.reads_in_one_block(entry->offset, entry->size)) {
                     claims_.claim(entry->offset);
@@ -366,8 +375,10 @@ private:
                 }
                 continue;
             }
-            reading.push_back(
-                {*entry, BlockChains::ChainFollower{chains_, entry->offset, entry->size, file, keeps}, keeps, {}});
+            std::optional<StoredBytesCheck> inflation;
+            if (inflates) inflation.emplace(*entry, archive_.limits);
+            reading.push_back({*entry, BlockChains::ChainFollower{chains_, entry->offset, entry->size, file, inflates},
+                               std::move(inflation)});
             return true;
         }
         return false;
@@ -379,16 +390,26 @@ private:
         tally.bytes += entry.size;
     }
 
-    // A file read to its end or to its fault: a compressed one inflated, when asked, and its fault logged.
-    void finish(const DatEntry& entry, std::expected<void, DatError> read, Tally& tally,
-                std::span<const std::byte> stored = {})
+    // A file read to its end or to its fault, a compressed one's inflation checked when it was asked (with
+    // its chain read whole), and its fault logged.
+    void finish(const DatEntry& entry, const std::expected<void, ChainFault>& chain, Tally& tally,
+                StoredBytesCheck* inflation = nullptr)
     {
-        if (read && entry.compressed() && options_.inflate) {
-            if (auto inflated = inflate_file(entry, stored, archive_.limits); !inflated)
-                read = std::unexpected(inflated.error());
+        if (!chain) {
+            file_damage(entry, chain.error().file_fault());
+        } else if (inflation != nullptr) {
+            if (auto inflated = inflation->finish(); !inflated) file_damage(entry, inflated.error());
         }
-        if (!read) damage(entry.id, entry.offset, fault_text(read.error()));
         count(entry, tally);
+    }
+
+    void file_damage(const DatEntry& entry, const DatFileFault& fault)
+    {
+        if (!fault.damage) {
+            out_of_memory_ = true;  // its inflation's: what verify() then says
+            return;
+        }
+        log_.add({DatFaultKind::Damage, entry.id, entry.offset, fault_text(fault.error), std::nullopt, fault.damage});
     }
 
     // The iteration record decoded in full, when it was read whole: what its chain or its stream does
@@ -399,7 +420,10 @@ private:
         const auto& entry = *iteration_entry_;
         if (entry.compressed() && !options_.inflate) return;
         const auto record = read_file(archive_, entry);
-        if (!record) return;
+        if (!record) {
+            if (!record.error().damage) out_of_memory_ = true;
+            return;
+        }
         if (auto decoded = decode_iteration(*record); !decoded)
             damage(entry.id, entry.offset, fault_text(decoded.error()));
     }
@@ -444,7 +468,8 @@ private:
             return true;
         });
         ClaimsAgain again{chains_, shared};
-        check_walk(DirectoryWalk{chains_, again, walk_options()}.run(Subtree::root(archive_.header.directory_root)));
+        walked(DirectoryWalk{chains_, again, walk_options()}.run(Subtree::root(archive_.header.directory_root)));
+        if (out_of_memory_) return;
         for (const auto& pair : shared.take()) log_.add(shared_fault(pair));
     }
 
@@ -457,6 +482,7 @@ private:
     std::atomic<std::uint64_t> bytes_done_{0};
     std::mutex iteration_mutex_;
     std::optional<DatEntry> iteration_entry_;
+    std::atomic<bool> out_of_memory_{false};
 };
 
 }  // namespace
@@ -464,13 +490,13 @@ private:
 std::expected<DatVerification, DatError> verify(const DatArchive& archive, const DatVerifyOptions& options)
 {
     const auto& storage = DatArchiveInternals::of(archive);
-    try {
+    // What the verifier's own containers, the claim map and the faults cannot be given.
+    return without_throwing([&]() -> std::expected<DatVerification, DatError> {
         auto verification = Verifier{storage, options}.run();
         if (storage.file.cut_short()) return std::unexpected(cut_short_error());
-        return verification;
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(DatError::Io{std::make_error_code(std::errc::not_enough_memory)});
-    }
+        if (!verification) return std::unexpected(out_of_memory());
+        return std::move(*verification);
+    });
 }
 
 }  // namespace fernhollow

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <new>
 
@@ -11,6 +12,8 @@ namespace {
 
 // The first room given to the output, grown by doubling as zlib fills it.
 constexpr std::uint64_t first_room = std::uint64_t{64} << 10U;
+
+}  // namespace
 
 // zlib's state, ended however the inflation ends.
 class Inflater {
@@ -34,6 +37,14 @@ public:
         return status;
     }
 
+    // The stream's next bytes, once the last were all taken.
+    void give(std::span<const std::byte> input)
+    {
+        stream_.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(input.data()));  // NOLINT: as above
+        stream_.avail_in = static_cast<uInt>(input.size());
+    }
+    std::size_t input_left() const { return stream_.avail_in; }
+
     // One step into `out`: how many bytes it wrote there, and zlib's status.
     struct Step {
         std::size_t written;
@@ -51,8 +62,6 @@ private:
     z_stream stream_{};
     bool started_ = false;
 };
-
-}  // namespace
 
 std::expected<std::vector<std::byte>, InflateFault> inflate_exactly(std::span<const std::byte> stream,
                                                                     std::uint64_t length)
@@ -87,6 +96,75 @@ std::expected<std::vector<std::byte>, InflateFault> inflate_exactly(std::span<co
     } catch (const std::bad_alloc&) {
         return std::unexpected(InflateFault::OutOfMemory);
     }
+}
+
+// zlib's state is on the heap: it points back at its z_stream, which may not move.
+struct InflateCheck::State {
+    Inflater inflater;
+    std::uint64_t length;
+    std::uint64_t yielded = 0;
+    bool started = false;
+    bool ended = false;
+    std::optional<InflateFault> fault;
+};
+
+InflateCheck::InflateCheck(std::uint64_t length) : state_(std::make_unique<State>())
+{
+    state_->length = length;
+    if (length > std::numeric_limits<uInt>::max()) state_->fault = InflateFault::Damaged;
+}
+
+InflateCheck::InflateCheck(InflateCheck&&) noexcept = default;
+InflateCheck& InflateCheck::operator=(InflateCheck&&) noexcept = default;
+InflateCheck::~InflateCheck() = default;
+
+void InflateCheck::take(std::span<const std::byte> piece)
+{
+    auto& state = *state_;
+    // Bytes after the stream's end are not looked at, as inflate_exactly does not.
+    if (state.fault || state.ended || piece.empty()) return;
+    if (!state.started) {
+        state.started = true;
+        if (const int status = state.inflater.start(piece); status != Z_OK) {
+            state.fault = status == Z_MEM_ERROR ? InflateFault::OutOfMemory : InflateFault::Damaged;
+            return;
+        }
+    } else {
+        state.inflater.give(piece);
+    }
+    // What it yields lands here and is counted; zlib keeps the window it needs of its own.
+    thread_local std::array<std::byte, std::size_t{64} << 10U> discarded;
+    for (;;) {
+        const auto [written, status] = state.inflater.step(discarded);
+        state.yielded += written;
+        if (state.yielded > state.length) {
+            state.fault = InflateFault::Damaged;  // longer than it claims
+            return;
+        }
+        if (status == Z_STREAM_END) {
+            state.ended = true;
+            return;
+        }
+        if (status == Z_MEM_ERROR) {
+            state.fault = InflateFault::OutOfMemory;
+            return;
+        }
+        const bool drained = state.inflater.input_left() == 0 && written < discarded.size();
+        if (status == Z_BUF_ERROR && state.inflater.input_left() == 0) return;  // it waits for the next piece
+        if (status != Z_OK) {
+            state.fault = InflateFault::Damaged;
+            return;
+        }
+        if (drained) return;
+    }
+}
+
+std::optional<InflateFault> InflateCheck::finish()
+{
+    auto& state = *state_;
+    if (state.fault) return state.fault;
+    if (!state.ended || state.yielded != state.length) return InflateFault::Damaged;  // cut short, or shorter
+    return std::nullopt;
 }
 
 }  // namespace fernhollow

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,5 +30,27 @@ enum class InflateFault {
 // bears it out, and a stream that is not zlib fails within its first bytes.
 std::expected<std::vector<std::byte>, InflateFault> inflate_exactly(std::span<const std::byte> stream,
                                                                     std::uint64_t length);
+
+// A zlib stream checked as it comes, a piece at a time, with nothing it inflates to kept: whether it is whole
+// and sound and yields exactly `length` bytes, as inflate_exactly would find. Its memory is zlib's state and
+// window, whatever the length.
+class InflateCheck {
+public:
+    explicit InflateCheck(std::uint64_t length);
+    InflateCheck(InflateCheck&&) noexcept;
+    InflateCheck& operator=(InflateCheck&&) noexcept;
+    InflateCheck(const InflateCheck&) = delete;
+    InflateCheck& operator=(const InflateCheck&) = delete;
+    ~InflateCheck();
+
+    // The stream's next piece; once it is found damaged, or memory ran out, the rest is not looked at.
+    void take(std::span<const std::byte> piece);
+    // After the last piece: nullopt where the stream ended there, whole, at exactly the length.
+    std::optional<InflateFault> finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace fernhollow

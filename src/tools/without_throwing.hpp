@@ -1,8 +1,10 @@
 // Memory the system cannot give, as the readers report it: an error value, never an exception.
 #pragma once
 
+#include <fernhollow-tools/dat_faults.hpp>
 #include <fernhollow-tools/errors.hpp>
 
+#include <cstdint>
 #include <expected>
 #include <new>
 #include <system_error>
@@ -23,6 +25,17 @@ auto without_throwing(Member&& member) -> decltype(member())
         return member();
     } catch (const std::bad_alloc&) {
         return std::unexpected(out_of_memory());
+    }
+}
+
+// The same for what reads one file, whose fault names it.
+template <typename Member>
+auto without_throwing(std::uint32_t file_id, Member&& member) -> decltype(member())
+{
+    try {
+        return member();
+    } catch (const std::bad_alloc&) {
+        return std::unexpected(DatFileFault::out_of_memory(file_id));
     }
 }
 

@@ -34,26 +34,23 @@ StyledText file_subject(const std::string& path, std::uint32_t id)
     return StyledText{}.append("file " + fernhollow::hex_id(id) + " of ").append(archive_subject(path));
 }
 
-std::string said_of_it(const std::string& what, std::uint32_t id)
+StyledText no_memory_for(const std::string& path, std::uint32_t id, std::string_view participle)
 {
-    const auto name = "file " + fernhollow::hex_id(id);
-    if (what.starts_with(name + "'s ")) return "its " + what.substr(name.size() + 3);
-    if (what.starts_with(name + " ")) return "it " + what.substr(name.size() + 1);
-    return what;
+    return file_subject(path, id).append(" is not " + std::string{participle} + ": there is not enough memory for it");
 }
 
-StyledText sentence_about_file(const std::string& path, std::uint32_t id, std::string_view participle,
-                               const fernhollow::DatError& error)
+StyledText sentence_about_file(const std::string& path, std::string_view participle,
+                               const fernhollow::DatFileFault& fault)
 {
-    auto subject = file_subject(path, id);
-    const auto damaged = " is damaged and not " + std::string{participle} + ": ";
-    if (const auto* damage = std::get_if<fernhollow::DatError::Corruption>(&error.value)) {
-        return subject.append(damaged + fernhollow::escape_text(said_of_it(damage->detail, id)));
+    if (const auto& damage = fault.damage) {
+        return file_subject(path, fault.file_id)
+            .append(" is damaged and not " + std::string{participle} + ": " + fernhollow::escape_text(damage->of_it()));
     }
-    if (std::holds_alternative<fernhollow::DatError::DecompressionFailed>(error.value)) {
-        return subject.append(damaged + "its stored bytes do not inflate to the length they claim");
+    if (!fault.ends_reading() && std::holds_alternative<fernhollow::DatError::Io>(fault.error.value)) {
+        return no_memory_for(path, fault.file_id, participle);
     }
-    return subject.append(" cannot be " + std::string{participle} + ": the archive " + fernhollow::predicate(error));
+    return file_subject(path, fault.file_id)
+        .append(" cannot be " + std::string{participle} + ": the archive " + fernhollow::predicate(fault.error));
 }
 
 StyledText sentence_about_archive(const std::string& path, const fernhollow::DatError& error)

@@ -7,6 +7,7 @@
 #include "cli/styled_text.hpp"
 
 #include <fernhollow-tools/dat.hpp>
+#include <fernhollow-tools/dat_faults.hpp>
 
 #include <cstdint>
 #include <expected>
@@ -23,15 +24,15 @@ fernhollow::cli::StyledText archive_subject(const std::string& path);
 // `file 0x02000001 of archive "a.dat"`: the subject of a sentence about one of its files.
 fernhollow::cli::StyledText file_subject(const std::string& path, std::uint32_t id);
 
-// What was said of "file 0x02000001" said of "it" ("its chain ends ..."), for a sentence whose subject
-// names the file already.
-std::string said_of_it(const std::string& what, std::uint32_t id);
+// Why a file was not used (`participle`: "extracted", "shown", "drawn"), from its fault: `file 0x02000001 of
+// archive "a.dat" is damaged and not extracted: its chain ends ...` (its damage, said of it); `... is not
+// extracted: there is not enough memory for it`; or, where the archive itself failed (cut short), `... cannot
+// be extracted: the archive cannot be read: ...`.
+fernhollow::cli::StyledText sentence_about_file(const std::string& path, std::string_view participle,
+                                                const fernhollow::DatFileFault& fault);
 
-// Why a file was not used (`participle`: "extracted", "shown", "drawn"): `file 0x02000001 of archive "a.dat"
-// is damaged and not extracted: its chain ends ...`, or, where the archive as a whole failed (cut short,
-// memory), `... cannot be extracted: the archive cannot be read: ...`.
-fernhollow::cli::StyledText sentence_about_file(const std::string& path, std::uint32_t id, std::string_view participle,
-                                                const fernhollow::DatError& error);
+// `... is not extracted: there is not enough memory for it`: memory the system would not give for the file.
+fernhollow::cli::StyledText no_memory_for(const std::string& path, std::uint32_t id, std::string_view participle);
 
 // `archive "a.dat" is truncated: ...`, the name marked as the offending part.
 fernhollow::cli::StyledText sentence_about_archive(const std::string& path, const fernhollow::DatError& error);

@@ -1,5 +1,6 @@
 // kilndat list: the files of an archive, a line each, in id order.
 #include "bin/kilndat/archives.hpp"
+#include "bin/kilndat/each_file.hpp"
 #include "bin/kilndat/help_texts.hpp"
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/subcommands.hpp"
@@ -78,50 +79,40 @@ int run_list(const CommandLine& args)
 {
     const auto opened = open_selected(args.archive, args.selection);
     if (!opened) return opened.error();
-    const auto* archive = &opened->archive;
-    const auto* selection = &opened->selection;
-    const auto kind = fernhollow::kind_of(archive->header());
+    const auto& archive = opened->archive;
     Output out;
     Totals totals;
-    bool damaged = false;
-    bool ended = false;  // the archive cut short, or memory refused: nothing more is listed or told
-    const auto tell_fault = [&](const fernhollow::DatError& error) {
-        if (ended) return;
-        out.flush();  // what was listed before the fault, before it is told
-        fernhollow::cli::tell(fernhollow::cli::error_line(sentence_about_archive(args.archive, error)));
-        damaged = true;
-        ended = std::holds_alternative<fernhollow::DatError::Io>(error.value);
-    };
     const bool table = !args.ids && !args.json;
     bool headed = false;  // the table's header, written before its first line: none where nothing is listed
-    const auto walk = archive->for_each_entry(
-        [&](const fernhollow::DatEntry& entry) {
-            if (ended || !selection->selects(kind, entry.id)) return;
-            const auto inflated = archive->contents_size(entry);
-            if (!inflated) {
-                tell_fault(inflated.error());
-                return;
-            }
+    // The directory walked as it is read, a line at a time: nothing is read of the files but a compressed
+    // one's claim, and nothing gathered.
+    const PassOver pass{.archive = archive,
+                        .path = args.archive,
+                        .selection = opened->selection,
+                        .participle = "listed",
+                        .reads = false,
+                        .nothing_selected_is_fault = !opened->selection.everything(),
+                        .threads = 1,
+                        .out = &out};
+    const auto end = each_selected_file(pass, [&](SelectedFile& file) -> std::expected<Finish, PassedOver> {
+        const auto inflated = archive.contents_size(file.entry);
+        if (!inflated) {
+            return std::unexpected(PassedOver{sentence_about_archive(args.archive, inflated.error()),
+                                              fernhollow::ends_reading(inflated.error())});
+        }
+        return [&, entry = file.entry, type = file.type, size = *inflated] {
             ++totals.files;
             totals.stored += entry.size;
-            totals.inflated += *inflated;
+            totals.inflated += size;
             totals.claimed = totals.claimed || entry.compressed();
             if (table && !std::exchange(headed, true)) out << table_header();
-            out << listed(args, entry, fernhollow::type_name(fernhollow::type_of(kind, entry.id)), *inflated);
-        },
-        // A damaged node may have held selected files; a damaged entry is told when it is selected.
-        [&](const fernhollow::DatDirectoryFault& fault) {
-            if (!fault.file_id || selection->selects(kind, *fault.file_id)) tell_fault(fault.error);
-        });
-    if (!walk) tell_fault(walk.error());
-    if (table && (headed || (selection->everything() && !damaged))) out << totals_line(totals);
+            out << listed(args, entry, fernhollow::type_name(type), size);
+            return Finished::Done;
+        };
+    });
+    if (table && (headed || (opened->selection.everything() && !end.faults))) out << totals_line(totals);
     const bool written = out.finish();
-    if (damaged) return code(ExitStatus::Failed);
-    if (totals.files == 0 && !selection->everything()) {
-        fernhollow::cli::tell(fernhollow::cli::error_line(holds_nothing_selected(args.archive, *selection, kind)));
-        return code(ExitStatus::Failed);
-    }
-    return code(written ? ExitStatus::Done : ExitStatus::Failed);
+    return code(!end.faults && written ? ExitStatus::Done : ExitStatus::Failed);
 }
 
 }  // namespace kilndat

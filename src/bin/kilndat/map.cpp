@@ -1,6 +1,7 @@
 // kilndat map: the world as one picture, a pixel a vertex, from a cell archive's landblocks: grey the height,
 // alpha where a landblock gives the vertex, so that what an archive misses shows at a glance.
 #include "bin/kilndat/archives.hpp"
+#include "bin/kilndat/each_file.hpp"
 #include "bin/kilndat/help_texts.hpp"
 #include "bin/kilndat/output.hpp"
 #include "bin/kilndat/png.hpp"
@@ -25,10 +26,8 @@ namespace {
 using fernhollow::cli::StyledText;
 using fernhollow::cli::TextStyle;
 
-// 255 landblocks of 8 cells a side, the vertices on their edges shared: 2041 pixels.
-constexpr std::size_t world_landblocks = 255;
 constexpr std::size_t cells = fernhollow::landblock_side - 1;
-constexpr std::size_t side = (world_landblocks * cells) + 1;
+constexpr std::size_t side = fernhollow::world_vertices;
 
 // Two bytes a pixel, grey and alpha, rows from the north down.
 class WorldPicture {
@@ -37,8 +36,10 @@ public:
 
     // The landblock's vertices over what is there: drawn in ascending id order, a shared vertex is the
     // greater id's.
-    void draw(const fernhollow::DatLandblock& land, std::size_t x, std::size_t y)
+    void draw(const fernhollow::DatLandblock& land)
     {
+        const std::size_t x = fernhollow::landblock_x(land.id);
+        const std::size_t y = fernhollow::landblock_y(land.id);
         for (std::size_t vx = 0; vx < fernhollow::landblock_side; ++vx) {
             for (std::size_t vy = 0; vy < fernhollow::landblock_side; ++vy) {
                 const std::size_t row = side - 1 - ((cells * y) + vy);
@@ -61,18 +62,24 @@ StyledText file_text(const std::string& path)
     return StyledText{}.append(TextStyle::Offending, fernhollow::quoted_text(path));
 }
 
-// The picture written whole to `path`; false once standard error has been told why not.
+// The picture written whole to `path`; false once standard error has been told why not, the folders made
+// for it removed again.
 bool write_picture(const std::string& path, std::span<const std::byte> png, bool force)
 {
+    using fernhollow::cli::platform::Folder;
     const auto target = fernhollow::path_from_utf8(path);
     const auto parent = target.parent_path().empty() ? std::filesystem::path{"."} : target.parent_path();
-    const auto folder = fernhollow::cli::platform::Folder::open(parent);
+    auto folder = Folder::open(parent);
     if (!folder) {
         tell_error(file_text(path).append(" cannot be written: " + fernhollow::escape_text(folder.error().message())));
         return false;
     }
     const auto error = folder->write_file_whole(fernhollow::path_to_utf8(target.filename()), png, force);
     if (!error) return true;
+    const auto made = folder->made();
+    folder = std::unexpected(std::error_code{});  // closed before what it made is removed
+    for (auto made_folder = made.rbegin(); made_folder != made.rend(); ++made_folder)
+        Folder::remove_empty(*made_folder);
     const auto refused = not_written_over(target, error);
     tell_error(refused ? *refused
                        : file_text(path).append(" cannot be written: " + fernhollow::escape_text(error.message())));
@@ -93,55 +100,40 @@ int run_map(const CommandLine& args)
         return code(ExitStatus::Failed);
     }
     WorldPicture picture;
-    std::size_t drawn = 0;
-    bool damaged = false;
-    bool ended = false;  // the archive cut short, or memory refused: nothing more is read
-    const auto fault = [&](const StyledText& said, const fernhollow::DatError& error) {
-        tell_error(said);
-        damaged = true;
-        ended = std::holds_alternative<fernhollow::DatError::Io>(error.value);
-    };
-    const auto walk = archive->for_each_entry(
-        [&](const fernhollow::DatEntry& entry) {
-            if (ended || fernhollow::type_of(kind, entry.id) != fernhollow::DatFileType::Landblock) return;
-            const auto contents = archive->read(entry);
-            if (!contents) {
-                fault(sentence_about_file(args.archive, entry.id, "drawn", contents.error()), contents.error());
-                return;
-            }
-            const auto land = fernhollow::read_landblock(entry.id, *contents);
-            if (!land) {
-                fault(sentence_about_file(args.archive, entry.id, "drawn", land.error()), land.error());
-                return;
-            }
-            const auto& held = *land;
-            if (!held) return;  // an empty landblock: no land
-            const std::size_t x = entry.id >> 24U;
-            const std::size_t y = (entry.id >> 16U) & 0xFFU;
-            if (x >= world_landblocks || y >= world_landblocks) {
-                tell_error(file_subject(args.archive, entry.id)
-                               .append(" is not drawn: it lies outside the world's 255 x 255 landblocks"));
-                damaged = true;
-                return;
-            }
-            picture.draw(*held, x, y);
-            ++drawn;
-        },
-        [&](const fernhollow::DatDirectoryFault& directory) {
-            if (!ended) fault(sentence_about_archive(args.archive, directory.error), directory.error);
-        });
-    if (!walk && !ended) fault(sentence_about_archive(args.archive, walk.error()), walk.error());
-    if (ended) return code(ExitStatus::Failed);
+    const Selection everything;
+    const PassOver pass{.archive = *archive,
+                        .path = args.archive,
+                        .selection = everything,
+                        .participle = "drawn",
+                        .only = fernhollow::DatFileType::Landblock,
+                        .nothing_selected_is_fault = false};
+    const auto end = each_selected_file(pass, [&](SelectedFile& file) -> std::expected<Finish, PassedOver> {
+        auto land = fernhollow::read_landblock(file.entry.id, file.contents);
+        if (!land) return std::unexpected(PassedOver{sentence_about_file(args.archive, "drawn", land.error())});
+        if (*land && !fernhollow::in_world(file.entry.id)) {
+            return std::unexpected(
+                PassedOver{file_subject(args.archive, file.entry.id)
+                               .append(" is not drawn: it lies outside the world's " +
+                                       std::to_string(fernhollow::world_landblocks) + " x " +
+                                       std::to_string(fernhollow::world_landblocks) + " landblocks")});
+        }
+        return [&picture, held = std::move(*land)] {
+            if (!held) return Finished::NothingDone;  // an empty landblock: no land
+            picture.draw(*held);
+            return Finished::Done;
+        };
+    });
+    if (end.ended) return code(ExitStatus::Failed);
     const auto png = png_file(side, side, 2, picture.values(), PngEffort::Fastest);
     if (!png) {
         tell_error(StyledText{}.append("the map cannot be made: not enough memory"));
         return code(ExitStatus::Failed);
     }
     if (!write_picture(args.to, *png, args.force)) return code(ExitStatus::Failed);
-    const auto said = fernhollow::counted(drawn, "landblock", "landblocks") + " drawn into " +
+    const auto said = fernhollow::counted(end.done, "landblock", "landblocks") + " drawn into " +
                       fernhollow::quoted_text(args.to) + "\n";
     const bool shown = fernhollow::cli::print(StyledText{}.append(said));
-    return code(!damaged && shown ? ExitStatus::Done : ExitStatus::Failed);
+    return code(!end.faults && shown ? ExitStatus::Done : ExitStatus::Failed);
 }
 
 }  // namespace kilndat

@@ -46,11 +46,13 @@ bool png_can_hold(std::uint32_t width, std::uint32_t height, unsigned channels)
     return width != 0 && height != 0 && channels != 0 && channels <= 4 && (row + 1) * height <= INT_MAX;
 }
 
-std::optional<std::vector<std::byte>> png_file(std::uint32_t width, std::uint32_t height, unsigned channels,
-                                               std::span<const std::uint8_t> values, PngEffort effort)
+std::expected<std::vector<std::byte>, PngFault> png_file(std::uint32_t width, std::uint32_t height, unsigned channels,
+                                                         std::span<const std::uint8_t> values, PngEffort effort)
 {
     const std::uint64_t row = std::uint64_t{width} * channels;
-    if (!png_can_hold(width, height, channels) || row * height != values.size()) return std::nullopt;
+    if (!png_can_hold(width, height, channels) || row * height != values.size()) {
+        return std::unexpected(PngFault::TooLarge);
+    }
     compression_level = effort == PngEffort::Fastest ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
     struct Destination {
         std::vector<std::byte> file;
@@ -68,7 +70,8 @@ std::optional<std::vector<std::byte>> png_file(std::uint32_t width, std::uint32_
     };
     const int written = stbi_write_png_to_func(append, &out, static_cast<int>(width), static_cast<int>(height),
                                                static_cast<int>(channels), values.data(), static_cast<int>(row));
-    if (written == 0 || !out.whole) return std::nullopt;
+    // Past the size checked above, the writer fails only where its memory was refused.
+    if (written == 0 || !out.whole) return std::unexpected(PngFault::NoMemory);
     return std::move(out.file);
 }
 

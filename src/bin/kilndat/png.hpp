@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <expected>
 #include <span>
 #include <vector>
 
@@ -19,10 +19,15 @@ enum class PngEffort { Default, Fastest };
 // byte more than its pixels, must take less than 2 GB together.
 bool png_can_hold(std::uint32_t width, std::uint32_t height, unsigned channels);
 
+// Why a picture was not made a PNG file.
+enum class PngFault {
+    TooLarge,  // png_can_hold says no, or the values are not the size's
+    NoMemory,  // the system would not give what writing it takes
+};
+
 // The PNG file of `values`: width x height pixels, rows from the top down, each `channels` bytes (1 grey,
-// 2 grey and alpha, 3 RGB, 4 RGBA) and 8 bits a channel. nullopt where the picture is too large for the
-// writer (png_can_hold) or memory ran out.
-std::optional<std::vector<std::byte>> png_file(std::uint32_t width, std::uint32_t height, unsigned channels,
-                                               std::span<const std::uint8_t> values, PngEffort effort);
+// 2 grey and alpha, 3 RGB, 4 RGBA) and 8 bits a channel.
+std::expected<std::vector<std::byte>, PngFault> png_file(std::uint32_t width, std::uint32_t height, unsigned channels,
+                                                         std::span<const std::uint8_t> values, PngEffort effort);
 
 }  // namespace kilndat

@@ -1,0 +1,46 @@
+// What extract --decode writes for a file: a texture as a PNG picture (a JPEG texture as its JPEG), a sound
+// as a WAV file (an MP3 sound as its stream), anything else as its bytes, once a record of a kind the
+// library reads (a palette, a surface, a landblock) has been read whole.
+#pragma once
+
+#include "bin/kilndat/layer.hpp"
+
+#include "bin/kilndat/palettes.hpp"
+#include "bin/kilndat/png.hpp"
+
+#include <fernhollow-tools/dat_faults.hpp>
+#include <fernhollow-tools/dat_types.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kilndat {
+
+struct DecodedFile {
+    std::string_view extension;  // "png", "jpg", "wav", "mp3", "bin"
+    std::vector<std::byte> bytes;
+};
+
+// A picture that is not made a PNG file, and why: too large for one (said before it is decoded), or no memory.
+struct NoPngFile {
+    std::uint32_t width, height;
+    PngFault why;
+};
+
+// Why a file is not written decoded: its record is damaged (or memory for it refused), its texture's palette
+// cannot be had, or its picture cannot be a PNG file.
+using DecodeFault = std::variant<fernhollow::DatFileFault, PaletteFault, NoPngFile>;
+
+// The file's record (its contents, taken) decoded as what it holds.
+std::expected<DecodedFile, DecodeFault> decode_file(fernhollow::DatFileType type, std::uint32_t id,
+                                                    std::vector<std::byte> contents, ArchivePalettes& palettes);
+
+// The most memory decoding a record of this type and length may take, what it decodes to held with it:
+// known before the record is read.
+std::uint64_t most_decoding_memory(fernhollow::DatFileType type, std::uint64_t contents);
+
+}  // namespace kilndat

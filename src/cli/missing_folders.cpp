@@ -1,0 +1,22 @@
+#include "cli/missing_folders.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+namespace fernhollow::cli::platform {
+
+std::vector<std::filesystem::path> missing_folders(const std::filesystem::path& path)
+{
+    std::vector<std::filesystem::path> missing;
+    std::error_code ignored;
+    for (auto at = path; !at.empty() && !std::filesystem::exists(std::filesystem::symlink_status(at, ignored));) {
+        missing.push_back(at);
+        auto parent = at.parent_path();
+        if (parent == at) break;  // a root that is not there
+        at = std::move(parent);
+    }
+    std::ranges::reverse(missing);
+    return missing;
+}
+
+}  // namespace fernhollow::cli::platform
