@@ -2,6 +2,7 @@
 // archives of the tests' writer whose pixels and samples are known.
 #include "support/content_records.hpp"
 #include "support/contents_samples.hpp"
+#include "support/exit_codes.hpp"
 #include "support/file_contents.hpp"
 #include "support/png_reader.hpp"
 #include "support/run_process.hpp"
@@ -28,9 +29,7 @@ using Values = std::vector<std::uint8_t>;
 
 namespace {
 
-constexpr int done = 0;
-constexpr int failed = 1;
-constexpr int refused = 2;
+using namespace fernhollow::tests::exit_code;
 
 ProcessResult kilndat(const Argv& args)
 {

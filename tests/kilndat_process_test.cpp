@@ -3,6 +3,7 @@
 #include <fernhollow-tools/dat_types.hpp>
 
 #include "support/dat_writer.hpp"
+#include "support/exit_codes.hpp"
 #include "support/file_contents.hpp"
 #include "support/run_process.hpp"
 #include "support/scratch_folder.hpp"
@@ -33,9 +34,7 @@ using Argv = std::vector<std::string>;
 
 namespace {
 
-constexpr int done = 0;
-constexpr int failed = 1;
-constexpr int refused = 2;
+using namespace fernhollow::tests::exit_code;
 
 ProcessResult kilndat(const Argv& args, StandardOutput output = StandardOutput::Captured)
 {

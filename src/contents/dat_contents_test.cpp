@@ -205,6 +205,51 @@ TEST_CASE("a JPEG texture is its bytes unchanged, its size the JPEG's own")
     const auto sized = read_texture_info(0x06000005, bytes_of(tests::texture_record(0x06000005, 500, 0, 0, hostile)));
     REQUIRE(sized);
     CHECK(sized->width == 32);
+
+    // Every process's frame header gives the size: baseline, extended, progressive and lossless, Huffman or
+    // arithmetic coded, sequential or hierarchical. DHT (C4), JPG (C8) and DAC (CC) share their range and are
+    // none; a frame that leaves its height to a later DNL segment gives no size here.
+    const auto with_frame = [](unsigned marker, unsigned width, unsigned height) {
+        return RecordBytes{}
+            .u8(0xFF)
+            .u8(0xD8)
+            .u8(0xFF)
+            .u8(marker)
+            .u8(0)
+            .u8(11)
+            .u8(8)
+            .u8(height >> 8U)
+            .u8(height)
+            .u8(width >> 8U)
+            .u8(width)
+            .u8(1)
+            .u8(1)
+            .u8(0x11)
+            .u8(0)
+            .u8(0xFF)
+            .u8(0xD9)
+            .str();
+    };
+    for (unsigned marker = 0xC0; marker <= 0xCF; ++marker) {
+        CAPTURE(marker);
+        const auto info = read_texture_info(
+            0x06000005, bytes_of(tests::texture_record(0x06000005, 500, 0, 0, with_frame(marker, 9, 7))));
+        if (marker == 0xC4 || marker == 0xC8 || marker == 0xCC) {
+            CHECK(detail_of(info) == "file 0x06000005's JPEG data holds no frame header that gives the picture's size");
+        } else {
+            REQUIRE(info);
+            CHECK(info->width == 9);
+            CHECK(info->height == 7);
+        }
+    }
+    CHECK_FALSE(
+        read_texture_info(0x06000005, bytes_of(tests::texture_record(0x06000005, 500, 0, 0, with_frame(0xC3, 9, 0)))));
+    // 300 x 513: both bytes of each side read, high byte first.
+    const auto wide = read_texture_info(
+        0x06000005, bytes_of(tests::texture_record(0x06000005, 500, 0, 0, with_frame(0xC9, 300, 513))));
+    REQUIRE(wide);
+    CHECK(wide->width == 300);
+    CHECK(wide->height == 513);
 }
 
 TEST_CASE("a texture record that lies is damaged, named, and costs nothing it does not hold")

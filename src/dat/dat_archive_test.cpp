@@ -269,18 +269,6 @@ TEST_CASE("DatArchive: of two faults in the directory, the walk reports the one 
     CHECK(before_fault.empty());  // the first leaf holds the lowest ids
 }
 
-namespace {
-
-// The iteration record's bytes: i32 values, little-endian.
-std::string iteration_record(std::initializer_list<std::int32_t> values)
-{
-    std::string record;
-    for (const auto value : values) record += fernhollow::tests::le32(static_cast<std::uint32_t>(value));
-    return record;
-}
-
-}  // namespace
-
 TEST_CASE("DatArchive: the iteration record read in full, its runs as listed, and every other form refused")
 {
     using Runs = std::vector<fernhollow::DatIterationRun>;
@@ -293,29 +281,36 @@ TEST_CASE("DatArchive: the iteration record read in full, its runs as listed, an
     constexpr auto most = std::numeric_limits<std::int32_t>::max();
     constexpr auto least = std::numeric_limits<std::int32_t>::min();
     const std::vector<Row> table{
-        {"complete", iteration_record({2072, -2072, 1}), fernhollow::DatIteration{2072, true, Runs{{1, 2072}}}, ""},
-        {"patched in part", iteration_record({2010, -2000, 1, -10, 2063}),
+        {"complete", fernhollow::tests::le32s({2072, -2072, 1}), fernhollow::DatIteration{2072, true, Runs{{1, 2072}}},
+         ""},
+        {"patched in part", fernhollow::tests::le32s({2010, -2000, 1, -10, 2063}),
          fernhollow::DatIteration{2010, false, Runs{{1, 2000}, {2063, 2072}}}, ""},
-        {"runs listed out of order", iteration_record({10, -5, 6, -5, 1}),
+        {"runs listed out of order", fernhollow::tests::le32s({10, -5, 6, -5, 1}),
          fernhollow::DatIteration{10, true, Runs{{6, 10}, {1, 5}}}, ""},
-        {"one run that misses the first iterations", iteration_record({10, -10, 7}),
+        {"one run that misses the first iterations", fernhollow::tests::le32s({10, -10, 7}),
          fernhollow::DatIteration{10, false, Runs{{7, 16}}}, ""},
-        {"none applied", iteration_record({0}), fernhollow::DatIteration{0, true, Runs{}}, ""},
-        {"bytes after the runs", iteration_record({1, -1, 1, 99}), fernhollow::DatIteration{1, true, Runs{{1, 1}}}, ""},
-        {"a count below 0", iteration_record({least}), std::nullopt, "counts -2147483648 iterations, fewer than none"},
-        {"a run longer than the count", iteration_record({10, -100, 1}), std::nullopt,
+        {"none applied", fernhollow::tests::le32s({0}), fernhollow::DatIteration{0, true, Runs{}}, ""},
+        {"bytes after the runs", fernhollow::tests::le32s({1, -1, 1, 99}),
+         fernhollow::DatIteration{1, true, Runs{{1, 1}}}, ""},
+        {"a count below 0", fernhollow::tests::le32s({least}), std::nullopt,
+         "counts -2147483648 iterations, fewer than none"},
+        {"a run longer than the count", fernhollow::tests::le32s({10, -100, 1}), std::nullopt,
          "holds 100 iterations by the end of run 1, more than its count of 10"},
-        {"runs adding up past the count", iteration_record({10, -6, 1, -6, 7}), std::nullopt,
+        {"runs adding up past the count", fernhollow::tests::le32s({10, -6, 1, -6, 7}), std::nullopt,
          "holds 12 iterations by the end of run 2, more than its count of 10"},
-        {"the longest run there could be", iteration_record({10, least, 1}), std::nullopt, "past iteration"},
-        {"a run that is not negative", iteration_record({10, 5, 1}), std::nullopt, "gives run 1 as 5, not below 0"},
-        {"a run of none", iteration_record({10, 0, 1}), std::nullopt, "gives run 1 as 0, not below 0"},
-        {"a run starting at 0", iteration_record({10, -10, 0}), std::nullopt, "starts run 1 at iteration 0, below 1"},
-        {"a run past the last iteration there can be", iteration_record({2, -2, most}), std::nullopt,
+        {"the longest run there could be", fernhollow::tests::le32s({10, least, 1}), std::nullopt, "past iteration"},
+        {"a run that is not negative", fernhollow::tests::le32s({10, 5, 1}), std::nullopt,
+         "gives run 1 as 5, not below 0"},
+        {"a run of none", fernhollow::tests::le32s({10, 0, 1}), std::nullopt, "gives run 1 as 0, not below 0"},
+        {"a run starting at 0", fernhollow::tests::le32s({10, -10, 0}), std::nullopt,
+         "starts run 1 at iteration 0, below 1"},
+        {"a run past the last iteration there can be", fernhollow::tests::le32s({2, -2, most}), std::nullopt,
          "runs run 1 past iteration 2147483647"},
-        {"runs that overlap", iteration_record({10, -5, 1, -5, 3}), std::nullopt, "gives iteration 3 in two runs"},
-        {"the same run twice", iteration_record({10, -5, 1, -5, 1}), std::nullopt, "gives iteration 1 in two runs"},
-        {"a record ending before its runs add up", iteration_record({10, -5, 1}), std::nullopt,
+        {"runs that overlap", fernhollow::tests::le32s({10, -5, 1, -5, 3}), std::nullopt,
+         "gives iteration 3 in two runs"},
+        {"the same run twice", fernhollow::tests::le32s({10, -5, 1, -5, 1}), std::nullopt,
+         "gives iteration 1 in two runs"},
+        {"a record ending before its runs add up", fernhollow::tests::le32s({10, -5, 1}), std::nullopt,
          "the iteration record ends at byte 12, inside its run 2"},
         {"an empty record", "", std::nullopt, "the iteration record ends at byte 0, inside its iteration count"},
     };

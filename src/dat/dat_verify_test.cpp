@@ -401,17 +401,6 @@ TEST_CASE("verify: a directory too deep, or leading back to its root from far be
     }
 }
 
-namespace {
-
-std::string iteration_bytes(std::initializer_list<std::int32_t> values)
-{
-    std::string record;
-    for (const auto value : values) record += fernhollow::tests::le32(static_cast<std::uint32_t>(value));
-    return record;
-}
-
-}  // namespace
-
 TEST_CASE("verify: the iteration record is read in full, and every form the reader refuses is damage")
 {
     struct Row {
@@ -420,14 +409,15 @@ TEST_CASE("verify: the iteration record is read in full, and every form the read
         std::string_view says;
     };
     const std::vector<Row> table{
-        {"a count below 0", iteration_bytes({-1}), "the iteration record counts -1 iterations, fewer than none"},
-        {"a run above 0", iteration_bytes({10, 10, 1}), "the iteration record gives run 1 as 10, not below 0"},
-        {"a record that ends inside a run", iteration_bytes({10, -5}),
+        {"a count below 0", fernhollow::tests::le32s({-1}),
+         "the iteration record counts -1 iterations, fewer than none"},
+        {"a run above 0", fernhollow::tests::le32s({10, 10, 1}), "the iteration record gives run 1 as 10, not below 0"},
+        {"a record that ends inside a run", fernhollow::tests::le32s({10, -5}),
          "the iteration record ends at byte 8, inside its start of run 1"},
         // Iterations 1 to 5 and 5 to 9: they meet at one iteration.
-        {"runs that share an iteration", iteration_bytes({10, -5, 1, -5, 5}),
+        {"runs that share an iteration", fernhollow::tests::le32s({10, -5, 1, -5, 5}),
          "the iteration record gives iteration 5 in two runs"},
-        {"runs that add up to more than the count", iteration_bytes({10, -6, 1, -6, 7}),
+        {"runs that add up to more than the count", fernhollow::tests::le32s({10, -6, 1, -6, 7}),
          "the iteration record holds 12 iterations by the end of run 2, more than its count of 10"},
     };
     for (const auto& row : table) {

@@ -27,6 +27,7 @@ void put(std::string& bytes, std::size_t at, std::uint32_t value)
 
 std::string stored_form(const DatFileSpec& file)
 {
+    if (file.stored) return *file.stored;
     if (!file.compressed) return file.contents;
     uLongf size = compressBound(static_cast<uLong>(file.contents.size()));
     std::string stream(size, '\0');
@@ -39,6 +40,43 @@ std::string stored_form(const DatFileSpec& file)
     put(stored, 0, static_cast<std::uint32_t>(file.contents.size()));
     return stored + stream;
 }
+
+}  // namespace
+
+std::string repeated_compressed(std::string_view head, std::string_view pattern, std::uint64_t length)
+{
+    std::string piece;
+    while (piece.size() < (std::size_t{1} << 20U)) piece.append(pattern);
+    piece.resize(piece.size() - (piece.size() % pattern.size()));
+    z_stream stream{};
+    if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) throw std::runtime_error("deflateInit");
+    std::string stored(4, '\0');
+    put(stored, 0, static_cast<std::uint32_t>(length));
+    std::string out(std::size_t{1} << 16U, '\0');
+    std::string first{head};
+    for (std::uint64_t left = length;;) {
+        // The head first, on its own; then the pattern a piece at a time.
+        auto& in = first.empty() ? piece : first;
+        const auto now = static_cast<std::size_t>(std::min<std::uint64_t>(left, in.size()));
+        left -= now;
+        stream.next_in = reinterpret_cast<Bytef*>(in.data());
+        stream.avail_in = static_cast<uInt>(now);
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&stream, flush);
+            stored.append(out.data(), out.size() - stream.avail_out);
+        } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
+        first.clear();
+        if (left == 0) break;
+    }
+    deflateEnd(&stream);
+    return stored;
+}
+
+namespace {
 
 std::string iteration_record(const IterationSpec& iteration)
 {
@@ -298,6 +336,13 @@ std::string le32(std::uint32_t value)
     std::string bytes(4, '\0');
     put(bytes, 0, value);
     return bytes;
+}
+
+std::string le32s(std::initializer_list<std::int32_t> values)
+{
+    std::string record;
+    for (const auto value : values) record += le32(static_cast<std::uint32_t>(value));
+    return record;
 }
 
 std::string pattern_bytes(std::size_t size, std::uint32_t seed)

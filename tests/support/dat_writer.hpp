@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,15 @@ struct DatFileSpec {
     std::uint32_t id;
     std::string contents;
     bool compressed = false;
+    // The stored bytes as given, in place of `contents` (kept as the written file's contents, which may be
+    // left empty): for a compressed file of a length no test would hold in memory (repeated_compressed).
+    std::optional<std::string> stored = std::nullopt;
 };
+
+// A compressed file's stored bytes: its length, then a zlib stream of `head` and after it `pattern` repeated,
+// `length` bytes in all, made a piece at a time, so that a file of hundreds of megabytes costs its stream's
+// size alone.
+std::string repeated_compressed(std::string_view head, std::string_view pattern, std::uint64_t length);
 
 struct IterationSpec {
     std::int32_t number = 2072;
@@ -82,6 +91,8 @@ WrittenArchive write_dat(const DatArchiveSpec& spec);
 
 // The four bytes of a u32 as the archive holds it, little-endian: for records a test writes itself.
 std::string le32(std::uint32_t value);
+// i32s one after another, as a record of them holds them (the iteration record's count and runs).
+std::string le32s(std::initializer_list<std::int32_t> values);
 
 // Deterministic bytes of any length, different for each seed.
 std::string pattern_bytes(std::size_t size, std::uint32_t seed);

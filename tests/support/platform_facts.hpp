@@ -14,6 +14,10 @@ struct PlatformFacts {
     bool open_files_keep_their_length;  // a file open for reading cannot be cut short (Windows)
     std::string_view through_a_file;    // the system's words for a path that goes on through a file
     std::string_view null_device;       // a name that opens no regular file: /dev/null, NUL
+    // run_process_limited can hold a program to a file size (POSIX), and to an address space (POSIX, where the
+    // program is not built with a sanitizer, whose shadow memory no such limit leaves room for).
+    bool limits_file_size;
+    bool limits_address_space;
 };
 extern const PlatformFacts this_platform;
 

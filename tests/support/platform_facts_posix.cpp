@@ -3,13 +3,33 @@
 #include <sys/types.h>
 
 namespace fernhollow::tests {
+namespace {
+
+constexpr bool sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+}  // namespace
 
 const PlatformFacts this_platform{.arguments_are_bytes = true,
                                   .file_names_ignore_case = false,
                                   .pseudo_terminals = true,
                                   .open_files_keep_their_length = false,
                                   .through_a_file = "Not a directory",
-                                  .null_device = "/dev/null"};
+                                  .null_device = "/dev/null",
+                                  .limits_file_size = true,
+                                  .limits_address_space = !sanitized()};
 
 // The C library makes the stream from a function: funopen on macOS and the BSDs, fopencookie on glibc and
 // musl.

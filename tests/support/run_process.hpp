@@ -4,6 +4,7 @@
 
 #include "support/platform_facts.hpp"
 
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@ struct ProcessResult {
     int exit_status = -1;  // -1 when the process did not exit normally
     std::string out;
     std::string err;
+    std::uint64_t peak_resident_bytes = 0;  // the most of its memory that was resident at once
 };
 
 // Where the program's standard output goes.
@@ -35,6 +37,16 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 ProcessResult run_process(const std::string& program, const std::vector<std::string>& args,
                           StandardOutput output = StandardOutput::Captured, const std::string& name = {},
                           const Environment& environment = {});
+
+// What run_process_limited holds a program to; 0 for no limit.
+struct ProcessLimits {
+    std::uint64_t address_space = 0;  // bytes
+    std::uint64_t file_size = 0;      // the largest file it may write, in bytes: a longer write fails (EFBIG)
+};
+
+// run_process, standard output captured, under the limits (where this_platform says it can set them).
+ProcessResult run_process_limited(const std::string& program, const std::vector<std::string>& args,
+                                  const ProcessLimits& limits);
 
 // What runs a program as a user without rights of its own beyond a file's mode bits: the words before the
 // program's path on the command line (none when this process runs as such a user already), or why no

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -202,15 +203,34 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     ProcessResult result;
     if (terminals) read_terminals(*terminals, result);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) fail_with("waitpid");
+    rusage used{};
+    while (::wait4(child, &status, 0, &used) < 0) {
+        if (errno != EINTR) fail_with("wait4");
     }
     result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    constexpr std::uint64_t kib = 1024;  // Linux counts ru_maxrss in KiB
+    result.peak_resident_bytes = static_cast<std::uint64_t>(used.ru_maxrss) * kib;
     if (!terminals) {
         result.out = out.contents();
         result.err = err.contents();
     }
     return result;
+}
+
+ProcessResult run_process_limited(const std::string& program, const std::vector<std::string>& args,
+                                  const ProcessLimits& limits)
+{
+    // The shell sets the limits on itself and becomes the program: the limits are the program's from its
+    // first instruction. A write past the file size raises SIGXFSZ, which is ignored so that it fails instead.
+    constexpr std::uint64_t kib = 1024;
+    constexpr std::uint64_t block = 512;  // ulimit -f counts blocks of 512 bytes
+    std::string script = "trap '' XFSZ";
+    if (limits.address_space != 0) script += "; ulimit -v " + std::to_string(limits.address_space / kib);
+    if (limits.file_size != 0) script += "; ulimit -f " + std::to_string(limits.file_size / block);
+    script += "; exec \"$@\"";
+    std::vector<std::string> shell_args{"-c", script, "sh", program};
+    shell_args.insert(shell_args.end(), args.begin(), args.end());
+    return run_process("/bin/sh", shell_args);
 }
 
 }  // namespace fernhollow::tests

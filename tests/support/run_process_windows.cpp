@@ -7,6 +7,8 @@
 #include "tools/utf8.hpp"
 
 #include <windows.h>
+// after windows.h, which it needs
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -160,11 +162,20 @@ ProcessResult run_process(const std::string& program, const std::vector<std::str
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
     ::GetExitCodeProcess(process.hProcess, &status);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof memory;
+    const bool counted = ::GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory) != 0;
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
     out.close();
     err.close();
-    return {static_cast<int>(status), out.contents(), err.contents()};
+    return {static_cast<int>(status), out.contents(), err.contents(), counted ? memory.PeakWorkingSetSize : 0};
+}
+
+ProcessResult run_process_limited(const std::string& /*program*/, const std::vector<std::string>& /*args*/,
+                                  const ProcessLimits& /*limits*/)
+{
+    throw std::invalid_argument("run_process_limited: no limits on Windows");
 }
 
 }  // namespace fernhollow::tests

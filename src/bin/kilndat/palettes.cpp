@@ -38,20 +38,29 @@ std::expected<SharedPalette, PaletteFault> ArchivePalettes::find(std::uint32_t i
     kept.last_used = ++uses_;
     if (kept.found) return *kept.found;
     kept.reading = true;
+    // However the reading ends, a thread that waits for it is woken: by an exception too (memory), when the
+    // palette is read again by whoever asks next.
+    struct Read {
+        ArchivePalettes& palettes;
+        std::unique_lock<std::mutex>& lock;
+        Kept& kept;
+        ~Read()
+        {
+            if (!lock.owns_lock()) lock.lock();
+            kept.reading = false;
+            palettes.read_.notify_all();
+        }
+    } reading{*this, lock, kept};
     lock.unlock();
     auto found = read(id);
     lock.lock();
-    auto& now = kept_[id];
-    now.reading = false;
-    if (!found && found.error().why == PaletteFault::Why::NoMemory) {
-        kept_.erase(id);  // memory may be had later: asked again then
-    } else {
-        now.found = found;
-        now.bytes = found ? (*found)->colours.size() * sizeof(std::uint32_t) : 0;
-        kept_bytes_ += now.bytes;
+    // Memory refused is not kept: it may be had later, when the palette is asked for again.
+    if (found || found.error().why != PaletteFault::Why::NoMemory) {
+        kept.found = found;
+        kept.bytes = found ? (*found)->colours.size() * sizeof(std::uint32_t) : 0;
+        kept_bytes_ += kept.bytes;
         keep_within_bound(id);
     }
-    read_.notify_all();
     return found;
 }
 

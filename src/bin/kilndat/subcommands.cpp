@@ -2,6 +2,7 @@
 
 #include "bin/kilndat/help_texts.hpp"
 #include "cli/platform.hpp"
+#include "tools/path_text.hpp"
 
 #include <array>
 
@@ -88,10 +89,14 @@ std::optional<std::string> extract_refusal(const CommandLine& line)
     return std::nullopt;
 }
 
-// Where map writes: a file named, which an empty --to is not.
+// Where map writes: a file named, which an empty --to is not, nor one that names a folder ("new/", "..").
 std::optional<std::string> map_refusal(const CommandLine& line)
 {
     if (line.to.empty()) return "map writes its picture into a file: --to FILE.png";
+    const auto file = fernhollow::path_from_utf8(line.to).filename();
+    if (file.empty() || file == "." || file == "..") {
+        return "map writes its picture into a file, and --to names a folder: --to FILE.png";
+    }
     return std::nullopt;
 }
 
