@@ -85,10 +85,12 @@ bool set_deleted_on_close(HANDLE file, bool deleted)
 }
 
 // Console events that end the program (Ctrl+C, Ctrl+Break, the console closed, logoff, shutdown) wait while
-// a file has a name of ours and is to stay (between its deletion on close taken back and its own name given),
-// and then end it as they would have: an interrupted run leaves no such name behind. POSIX systems hold the
-// same signals back for it. A file with a name of ours at any other time is deleted when its handle closes,
-// however the process ends.
+// a file has a name of ours and would outlive the process (from its making until it is to be deleted on
+// close, and from that taken back until its own name is given), and then end it at once, as the system's
+// handler would, with the exit status of an interrupted program: an interrupted run leaves no such name
+// behind. POSIX systems hold the same signals back for it. At any other time a file with a name of ours is
+// deleted as its handle closes, however the process ends; it ends without the shutdown of its libraries,
+// whose locks its other threads may hold.
 class NamingHeld {
 public:
     NamingHeld()
@@ -115,7 +117,8 @@ private:
         std::unique_lock lock{mutex()};
         ending() = true;
         changed().wait(lock, [] { return naming() == 0; });
-        return FALSE;  // the next handler, the system's, ends the process
+        ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+        return TRUE;
     }
     static std::mutex& mutex()
     {
@@ -174,17 +177,25 @@ std::error_code write_file_whole_named(const Folder& folder, std::string_view na
 {
     HANDLE file = INVALID_HANDLE_VALUE;
     std::filesystem::path ours;
-    for (int tries = 0; tries < 100 && file == INVALID_HANDLE_VALUE; ++tries) {
-        ours = folder.path_of(partial_file_name());
-        // CREATE_NEW: never a name that exists, link or not.
-        file = ::CreateFileW(ours.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return last_error();
+    {
+        const NamingHeld held;  // until the file is to be deleted on close
+        for (int tries = 0; tries < 100 && file == INVALID_HANDLE_VALUE; ++tries) {
+            ours = folder.path_of(partial_file_name());
+            // CREATE_NEW: never a name that exists, link or not.
+            file = ::CreateFileW(ours.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) return last_error();
+        }
+        if (file == INVALID_HANDLE_VALUE) return std::make_error_code(std::errc::file_exists);
+        if (!set_deleted_on_close(file, true)) {
+            const auto refused = last_error();
+            ::CloseHandle(file);
+            ::DeleteFileW(ours.c_str());
+            return refused;
+        }
     }
-    if (file == INVALID_HANDLE_VALUE) return std::make_error_code(std::errc::file_exists);
     std::error_code error;
-    if (!set_deleted_on_close(file, true)) error = last_error();
-    if (!error) {
+    {
         error = write_all(std::string_view{reinterpret_cast<const char*>(bytes.data()), bytes.size()},
                           [file](const char* data, DWORD size, DWORD* taken) {
                               return ::WriteFile(file, data, size, taken, nullptr) != 0;

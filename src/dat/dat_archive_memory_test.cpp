@@ -1,10 +1,10 @@
-// What a compressed file's claimed length makes the reader spend: every allocation of this executable is
-// counted, so that a bound on memory is a bound the test checks, not the machine's luck. Large allocations
-// can also be refused, as a machine out of memory would.
+// What a compressed file's claimed length makes the reader spend, every allocation counted; and memory refused
+// to verification.
 #include <fernhollow-tools/dat.hpp>
 #include <fernhollow-tools/dat_verify.hpp>
 
 #include "support/archive_in_memory.hpp"
+#include "support/counted_memory.hpp"
 #include "support/dat_writer.hpp"
 
 #include <doctest/doctest.h>
@@ -22,90 +22,10 @@
 
 namespace {
 
-std::atomic<std::size_t> held{0};
-std::atomic<std::size_t> most_held{0};
-
-// While `refusing`, allocations of at least `large` bytes fail once `large_allowed` more have been made.
-constexpr std::size_t large = std::size_t{64} << 10U;
-std::atomic<bool> refusing{false};
-std::atomic<int> large_allowed{0};
-
-// Each block carries its size before the bytes handed out, for the delete that does not say it.
-constexpr std::size_t prefix = alignof(std::max_align_t);
-
-void* counted_new(std::size_t size) noexcept
-{
-    if (size >= large && refusing && large_allowed.fetch_sub(1) <= 0) return nullptr;
-    void* const block = std::malloc(size + prefix);  // NOLINT: the allocator itself
-    if (block == nullptr) return nullptr;
-    *static_cast<std::size_t*>(block) = size;
-    const auto now = held += size;
-    for (auto most = most_held.load(); now > most && !most_held.compare_exchange_weak(most, now);) {
-    }
-    return static_cast<std::byte*>(block) + prefix;
-}
-
-void counted_delete(void* bytes) noexcept
-{
-    if (bytes == nullptr) return;
-    void* const block = static_cast<std::byte*>(bytes) - prefix;
-    held -= *static_cast<std::size_t*>(block);
-    std::free(block);  // NOLINT: the allocator itself
-}
-
-// The most held at once while `work` ran, beyond what was held before it.
-template <typename Work>
-std::size_t most_held_by(const Work& work)
-{
-    const auto before = held.load();
-    most_held = before;
-    work();
-    return most_held.load() - before;
-}
-
-}  // namespace
-
-// NOLINTBEGIN(misc-new-delete-overloads): the replaceable forms that the standard library calls.
-void* operator new(std::size_t size)
-{
-    if (void* bytes = counted_new(size)) return bytes;
-    throw std::bad_alloc{};
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept
-{
-    return counted_new(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& /*tag*/) noexcept
-{
-    return counted_new(size);
-}
-void operator delete(void* bytes) noexcept
-{
-    counted_delete(bytes);
-}
-void operator delete[](void* bytes) noexcept
-{
-    counted_delete(bytes);
-}
-void operator delete(void* bytes, std::size_t /*size*/) noexcept
-{
-    counted_delete(bytes);
-}
-void operator delete[](void* bytes, std::size_t /*size*/) noexcept
-{
-    counted_delete(bytes);
-}
-// NOLINTEND(misc-new-delete-overloads)
-
-namespace {
-
 using fernhollow::DatError;
 using fernhollow::tests::EntryField;
 using fernhollow::tests::le32;
+using fernhollow::tests::counted_memory::most_held_by;
 
 constexpr std::uint32_t file_id = 0x06000001;
 constexpr std::size_t mib = std::size_t{1} << 20U;
@@ -186,10 +106,12 @@ TEST_CASE("verify: memory refused to one of its threads is an error for the call
     const auto bytes = write_dat(deep).bytes;
     const auto archive = fernhollow::tests::open_in_memory(bytes);
     REQUIRE(archive);
-    large_allowed = 2;  // the two levels the calling thread walks; then each thread's first batch
-    refusing = true;
-    const auto verification = fernhollow::verify(*archive, {.threads = 2});
-    refusing = false;
+    std::expected<fernhollow::DatVerification, DatError> verification;
+    {
+        // The two levels the calling thread walks; then each thread's first batch.
+        const fernhollow::tests::counted_memory::Refusing refusing{2, std::size_t{64} << 10U};
+        verification = fernhollow::verify(*archive, {.threads = 2});
+    }
     REQUIRE_FALSE(verification);
     const auto* failed = std::get_if<fernhollow::DatError::Io>(&verification.error().value);
     REQUIRE(failed != nullptr);

@@ -1,4 +1,4 @@
-// dat_samples [--seeds | --large] <folder>: archives written by the tests' writer. Without an option, those
+// dat_samples [--seeds | --large | --many] <folder>: archives written by the tests' writer. Without an option, those
 // that the README's session and the package checks run kilnpack on: portal.dat and client_portal.dat (a
 // portal archive), client_cell_1.dat (a cell archive); textures.dat, highres.dat and world.dat, which hold
 // pictures, sounds and landblocks. With --seeds, the seeds of the DAT reader's fuzz
@@ -8,7 +8,9 @@
 // about 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered),
 // client_portal_relaid.dat (the portal archive's files in other blocks), and client_portal_compressed.dat
 // (20,000 files, every one compressed), client_textures.dat (20,000 textures in ten formats) and
-// client_world.dat (a cell archive of the whole world's 65,025 landblocks).
+// client_world.dat (a cell archive of the whole world's 65,025 landblocks). With --many, many.dat: 4,000
+// small textures, an extraction long enough to interrupt.
+#include "support/content_records.hpp"
 #include "support/contents_samples.hpp"
 #include "support/dat_writer.hpp"
 
@@ -119,6 +121,18 @@ std::string compressed_portal()
     return fernhollow::tests::write_dat(spec).bytes;
 }
 
+// Many small textures: an extraction long enough to be interrupted while it writes.
+Samples many_samples()
+{
+    fernhollow::tests::DatArchiveSpec spec;
+    for (std::uint32_t i = 0; i < 4000; ++i) {
+        spec.files.push_back(
+            {0x06000000U + i, fernhollow::tests::texture_record(0x06000000U + i, 21, 32, 32,
+                                                                fernhollow::tests::pattern_bytes(4096, i))});
+    }
+    return {{"many.dat", fernhollow::tests::write_dat(spec).bytes}};
+}
+
 Samples large_samples()
 {
     return {
@@ -137,13 +151,16 @@ int main(int argc, char** argv)
 {
     const std::span arguments{argv, static_cast<std::size_t>(argc)};
     const std::string_view option = arguments.size() == 3 ? arguments[1] : "";
-    if (arguments.size() != 2 && option != "--seeds" && option != "--large") {
-        std::cerr << "usage: dat_samples [--seeds | --large] <folder>\n";
+    if (arguments.size() != 2 && option != "--seeds" && option != "--large" && option != "--many") {
+        std::cerr << "usage: dat_samples [--seeds | --large | --many] <folder>\n";
         return 2;
     }
     const std::filesystem::path folder{arguments.back()};
     std::filesystem::create_directories(folder);
-    const auto samples = option == "--seeds" ? fuzz_seeds() : option == "--large" ? large_samples() : session_samples();
+    const auto samples = option == "--seeds"   ? fuzz_seeds()
+                         : option == "--large" ? large_samples()
+                         : option == "--many"  ? many_samples()
+                                               : session_samples();
     for (const auto& [name, bytes] : samples) {
         std::ofstream out{folder / name, std::ios::binary};
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
