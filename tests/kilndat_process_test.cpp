@@ -2,6 +2,7 @@
 // tests' writer.
 #include <fernhollow-tools/dat_types.hpp>
 
+#include "support/contents_samples.hpp"
 #include "support/dat_writer.hpp"
 #include "support/exit_codes.hpp"
 #include "support/file_contents.hpp"
@@ -132,6 +133,29 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
         CAPTURE(args.front());
         check_rejected(kilndat(args), said);
     }
+
+    // A word that begins with '-' after an option that takes a value is its value, as the parser takes it,
+    // in what kilndat says before the parser and after it alike; after a flag, it is an option of its own.
+    scratch.file("-w.dat", fernhollow::tests::textures_sample());
+    const auto folder = kilndat({"extract", "a.dat", "0x01000001", "--to", "-x"});
+    CHECK(folder.exit_status == done);
+    CHECK(fs::exists(fs::path{"-x"} / "GfxObj" / "0x01000001.bin"));
+    CHECK(kilndat({"extract", "a.dat", "0x01000001", "--decode", "--with", "-w.dat", "--to", "w"}).exit_status == done);
+    check_rejected(kilndat({"verify", "a.dat", "--jobs", "-5"}),
+                   "invalid value \"-5\" for '--jobs <N>': a number of threads from 1 to 1024");
+    check_rejected(kilndat({"verify", "a.dat", "-j", "--quiet"}),
+                   "invalid value \"--quiet\" for '--jobs <N>': a number of threads from 1 to 1024");
+    scratch.file("cell.dat", fernhollow::tests::world_sample());
+    const auto map = kilndat({"map", "cell.dat", "--to", "-m.png"});
+    CHECK(map.exit_status == done);
+    CHECK(fs::exists("-m.png"));
+    for (const auto& [subcommand, flag] : std::vector<std::pair<std::string, std::string>>{
+             {"list", "--ids"}, {"show", "--json"}, {"compare", "--json"}}) {
+        CAPTURE(subcommand);
+        check_rejected(kilndat({subcommand, "a.dat", "a.dat", flag, "-7"}),
+                       "tip: to pass '-7' as a value, use '-- -7'");
+    }
+    check_rejected(kilndat({"info", "a.dat", "-7"}), "tip: to pass '-7' as a value, use '-- -7'");
 }
 
 TEST_CASE("kilndat info: each archive's kind, sizes, iteration against the last retail one, and files by type")

@@ -47,7 +47,8 @@ void refused_in_turn(std::uint32_t id, const Read& read)
         }
         REQUIRE_FALSE(read_whole);
         CHECK(*fault == DatFileFault::out_of_memory(id));
-        CHECK(fault->error == fernhollow::DatError{fernhollow::DatError::Io{std::make_error_code(std::errc::not_enough_memory)}});
+        CHECK(fault->error ==
+              fernhollow::DatError{fernhollow::DatError::Io{std::make_error_code(std::errc::not_enough_memory)}});
     }
 }
 
@@ -71,7 +72,8 @@ TEST_CASE("every reader of what the files hold gives memory refused as the file'
     refused_in_turn(0x06000003, [&] { return fernhollow::read_texture(0x06000003, bytes_of(jpeg)); });
 
     const auto surface_texture = RecordBytes{}.u32(0x05000001).u32(7).u8(2).u32(1).u32(0x06000010).str();
-    refused_in_turn(0x05000001, [&] { return fernhollow::read_surface_texture(0x05000001, bytes_of(surface_texture)); });
+    refused_in_turn(0x05000001,
+                    [&] { return fernhollow::read_surface_texture(0x05000001, bytes_of(surface_texture)); });
     const auto surface = RecordBytes{}.u32(0x2).u32(0x05000001).u32(0x04000001).u32(0).u32(0).u32(0).str();
     refused_in_turn(0x08000001, [&] { return fernhollow::read_surface(0x08000001, bytes_of(surface)); });
 

@@ -17,8 +17,13 @@ TEST_CASE("extract --decode: a picture too large for a PNG file is refused from 
     constexpr std::uint32_t width = 16384;
     constexpr std::uint32_t height = 32768;
     constexpr std::size_t data = std::size_t{width / 4} * (height / 4) * 8;
-    const auto header = fernhollow::tests::RecordBytes{}.u32(0x06000001).u32(0).u32(width).u32(height).u32(0x31545844).u32(
-        static_cast<std::uint32_t>(data));
+    const auto header = fernhollow::tests::RecordBytes{}
+                            .u32(0x06000001)
+                            .u32(0)
+                            .u32(width)
+                            .u32(height)
+                            .u32(0x31545844)
+                            .u32(static_cast<std::uint32_t>(data));
     std::vector<std::byte> record(24 + data);
     std::memcpy(record.data(), header.str().data(), 24);
     const kilndat::DamagedChains none;

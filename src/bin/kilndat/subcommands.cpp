@@ -3,8 +3,12 @@
 #include "bin/kilndat/help_texts.hpp"
 #include "cli/platform.hpp"
 #include "tools/path_text.hpp"
+#include "tools/version.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <system_error>
 
 namespace kilndat {
 namespace {
@@ -46,8 +50,7 @@ constexpr std::array map_arguments{
 constexpr std::array verify_arguments{
     Argument{"ARCHIVE", "The archives to verify", &CommandLine::archives, {}, Values::Any, true},
     Argument{"-q,--quiet", "No progress line on a terminal", &CommandLine::quiet},
-    Argument{"-j,--jobs", "Threads that walk and read, 1 to 1024 [default: one per core]", &CommandLine::jobs, "N",
-             Values::Threads},
+    Argument{"-j,--jobs", "Threads that walk and read", &CommandLine::jobs, "N", Values::Threads},
 };
 
 constexpr std::array compare_arguments{
@@ -184,6 +187,64 @@ const std::array<Subcommand, 7> table{{
 std::span<const Subcommand> subcommands()
 {
     return table;
+}
+
+const Subcommand* subcommand_named(std::string_view name)
+{
+    const auto* found = std::ranges::find(table, name, &Subcommand::name);
+    return found == table.end() ? nullptr : found;
+}
+
+std::string version_line()
+{
+    return std::string{program_name} + " (" + std::string{fernhollow::package_name} + ") " +
+           std::string{fernhollow::package_version};
+}
+
+std::optional<unsigned> threads_from(std::string_view text)
+{
+    unsigned value = 0;
+    const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (fault != std::errc{} || end != text.data() + text.size() || value < least_threads || value > most_threads) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::vector<std::string> names_of(std::string_view names)
+{
+    std::vector<std::string> split;
+    for (std::size_t at = 0; at <= names.size();) {
+        const auto comma = std::min(names.find(',', at), names.size());
+        split.emplace_back(names.substr(at, comma - at));
+        at = comma + 1;
+    }
+    return split;
+}
+
+bool is_option(const Argument& argument)
+{
+    return argument.names.starts_with('-');
+}
+
+bool takes_value(const Argument& argument)
+{
+    return !std::holds_alternative<bool CommandLine::*>(argument.field);
+}
+
+bool takes_many(const Argument& argument)
+{
+    return std::holds_alternative<std::vector<std::string> CommandLine::*>(argument.field);
+}
+
+std::string help_of(const Argument& argument)
+{
+    std::string help{argument.help};
+    if (argument.values == Values::Threads) {
+        help += ", " + std::to_string(least_threads) + " to " + std::to_string(most_threads) +
+                " [default: one per CPU it may use]";
+    }
+    return help;
 }
 
 }  // namespace kilndat

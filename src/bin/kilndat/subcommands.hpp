@@ -68,6 +68,37 @@ struct Subcommand {
 // In the order the help lists them.
 std::span<const Subcommand> subcommands();
 
+// The subcommand of this name; nullptr for none.
+const Subcommand* subcommand_named(std::string_view name);
+
+// The program itself: its name, what it does, and the options it has beside each subcommand's.
+inline constexpr std::string_view program_name = "kilndat";
+inline constexpr std::string_view program_about =
+    "Inspects, verifies, compares and extracts the client's DAT archives, and shows what their files hold";
+struct ProgramOption {
+    std::string_view names;
+    std::string_view help;
+};
+inline constexpr ProgramOption help_option{"-h,--help", "Print this help message and exit"};
+inline constexpr ProgramOption version_option{"-V,--version", "Display program version information and exit"};
+// "kilndat (fernhollow-tools) 0.1.0".
+std::string version_line();
+
+// The threads an option of Values::Threads takes (verify --jobs): what its help, its check and its refusal say.
+inline constexpr unsigned least_threads = 1;
+inline constexpr unsigned most_threads = 1024;
+// A number of threads as such an option takes it: least_threads to most_threads, in decimal digits.
+std::optional<unsigned> threads_from(std::string_view text);
+
+// An option's names one by one ("-f,--force" is "-f" and "--force"); a positional argument's name alone.
+std::vector<std::string> names_of(std::string_view names);
+bool is_option(const Argument& argument);
+bool takes_value(const Argument& argument);
+// Whether the argument takes any number of values (a positional argument of many, a repeatable option).
+bool takes_many(const Argument& argument);
+// The argument's help as the help and the manual show it (an option of threads says their range).
+std::string help_of(const Argument& argument);
+
 int run_info(const CommandLine& args);
 int run_list(const CommandLine& args);
 int run_verify(const CommandLine& args);

@@ -18,6 +18,7 @@
 #include "bin/kilnpack/matching_errors.hpp"
 #include "bin/kilnpack/outline_command.hpp"
 #include "cli/colour.hpp"
+#include "cli/help_layout.hpp"
 #include "tools/version.hpp"
 
 #include <CLI/CLI.hpp>
@@ -137,7 +138,7 @@ public:
 private:
     void append_group(StyledText& help, std::string_view heading, const std::vector<const CLI::Option*>& options) const
     {
-        help.append("\n").append(TextStyle::Heading, heading).append("\n");
+        help_layout::heading(help, heading);
         for (const auto* option : options) {
             const bool has_short = !option->get_snames().empty() || option->get_positional();
             help.append(option == options.front() ? "" : "\n")
@@ -162,7 +163,7 @@ private:
         return out;
     }
 
-    static inline const std::string indent = "          ";
+    static inline const std::string indent{help_layout::indent};
     std::map<const CLI::Option*, std::vector<fernhollow::ProfileValue>> possible_values_;
 };
 
