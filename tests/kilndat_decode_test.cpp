@@ -245,14 +245,64 @@ TEST_CASE("kilndat show: a line per file with what it holds, JSON Lines, and a d
     CHECK(kilndat({"show", "textures.dat"}).exit_status == refused);
 }
 
+TEST_CASE("kilndat show: a surface texture, landblocks, their infos and EnvCells, a line each and in JSON")
+{
+    const ScratchFolder scratch;
+    scratch.file("textures.dat", fernhollow::tests::textures_sample());
+    const auto surface_texture = kilndat({"show", "textures.dat", "SurfaceTexture"});
+    CHECK(surface_texture.out == "0x05000001  SurfaceTexture           1 texture: 0x06000001\n");
+    CHECK(kilndat({"show", "textures.dat", "SurfaceTexture", "--json"}).out ==
+          R"({"archive":"textures.dat","id":"0x05000001","type":"SurfaceTexture","kind":2,"textures":["0x06000001"]})"
+          "\n");
+
+    // world.dat: 0x1010's heights (x of the landblock's own, y) are x + 2y, 0 to 24; 0x1110's 8 more, and objects
+    // stand on it; 0x1112 is empty; 0x1010's info counts 2 cells, 0x1110's none. An EnvCell beside them.
+    auto world = fernhollow::tests::world_sample_spec();
+    world.files.push_back({0x10100100, fernhollow::tests::RecordBytes{}
+                                           .u32(0x10100100)
+                                           .u32(3)
+                                           .u32(0x10100100)
+                                           .u8(4)
+                                           .u8(2)
+                                           .u16(300)
+                                           .raw("its surfaces, environment and geometry")});
+    scratch.file("world.dat", fernhollow::tests::write_dat(world).bytes);
+    const auto text = kilndat(
+        {"show", "world.dat", "0x10100100", "0x1010FFFE", "0x1010FFFF", "0x1110FFFE", "0x1110FFFF", "0x1112FFFF"});
+    CAPTURE(text.err);
+    CHECK(text.exit_status == done);
+    CHECK(text.out == "0x10100100  EnvCell                  4 surfaces, 2 portals, 300 visible cells\n"
+                      "0x1010FFFE  LandblockInfo            2 cells: 0x10100100-0x10100101\n"
+                      "0x1010FFFF  Landblock                heights 0 to 24, no objects on it\n"
+                      "0x1110FFFE  LandblockInfo            0 cells\n"
+                      "0x1110FFFF  Landblock                heights 8 to 32, objects stand on it\n"
+                      "0x1112FFFF  Landblock                empty: no land\n");
+    const auto json = kilndat({"show", "world.dat", "0x10100100", "0x1010FFFE", "0x1110FFFF", "0x1112FFFF", "--json"});
+    CHECK(
+        json.out ==
+        R"({"archive":"world.dat","id":"0x10100100","type":"EnvCell","surfaces":4,"portals":2,"visible_cells":300})"
+        "\n"
+        R"({"archive":"world.dat","id":"0x1010FFFE","type":"LandblockInfo","cells":2})"
+        "\n"
+        R"({"archive":"world.dat","id":"0x1110FFFF","type":"Landblock","empty":false,"lowest":8,"highest":32,"objects":true})"
+        "\n"
+        R"({"archive":"world.dat","id":"0x1112FFFF","type":"Landblock","empty":true})"
+        "\n");
+}
+
 TEST_CASE("kilndat map: a pixel a vertex, north up, the greater id on a shared edge, nothing where none is held")
 {
     const ScratchFolder scratch;
-    // Landblocks 0x1010 (height 10) and 0x1110 (20, east of it); 0x1011 (north of 0x1010) empty;
-    // 0x1210 damaged.
+    // Landblocks 0x1010 and 0x1110 (east of it), each vertex (x, y) of its own height: 0x1010's is 3x + 25y + 1,
+    // 0x1110's 200 + x + 2y, so that a picture turned, flipped or read across shows. 0x1011 (north of 0x1010)
+    // is empty; 0x1210 damaged.
+    const auto heights = [](unsigned base, unsigned per_x, unsigned per_y) {
+        return [=](unsigned i) { return base + (per_x * (i / 9)) + (per_y * (i % 9)); };
+    };
+    const auto flat = [](unsigned) { return 0U; };
     fernhollow::tests::DatArchiveSpec spec{.block_size = 256, .data_set = 2, .subset = 1};
-    spec.files = {{0x1010FFFF, fernhollow::tests::landblock_record(0x1010FFFF, 10)},
-                  {0x1110FFFF, fernhollow::tests::landblock_record(0x1110FFFF, 20)},
+    spec.files = {{0x1010FFFF, fernhollow::tests::landblock_record(0x1010FFFF, false, flat, heights(1, 3, 25))},
+                  {0x1110FFFF, fernhollow::tests::landblock_record(0x1110FFFF, false, flat, heights(200, 1, 2))},
                   {0x1011FFFF, ""},
                   {0x1210FFFF, fernhollow::tests::landblock_record(0x1210FFFF, 30).substr(0, 200)}};
     scratch.file("cell.dat", fernhollow::tests::write_dat(spec).bytes);
@@ -266,17 +316,36 @@ TEST_CASE("kilndat map: a pixel a vertex, north up, the greater id on a shared e
     CHECK(png->width == 2041);
     CHECK(png->height == 2041);
     REQUIRE(png->channels == 2);
-    // Vertex (vx, vy) of landblock (x, y): row 2040 - (8y + vy), column 8x + vx.
+    // The pixel at (column, row) of the map.
     const auto pixel = [&](unsigned column, unsigned row) {
         const auto at = (std::size_t{row} * 2041 + column) * 2;
         return Values{png->values[at], png->values[at + 1]};
     };
-    CHECK(pixel(128, 2040 - 128) == Values{10, 255});  // 0x1010's south-west corner
-    CHECK(pixel(135, 2040 - 136) == Values{10, 255});  // its north edge: 0x1011 is empty
-    CHECK(pixel(136, 2040 - 130) == Values{20, 255});  // the edge 0x1010 shares with 0x1110: the greater id's
-    CHECK(pixel(144, 2040 - 128) == Values{20, 255});  // 0x1110's east edge: 0x1210 gave nothing
-    CHECK(pixel(145, 2040 - 128) == Values{0, 0});
-    CHECK(pixel(130, 2040 - 137) == Values{0, 0});  // inside the empty landblock
+    // Vertex (vx, vy) of landblock (x, y) is at column 8x + vx and row 2040 - (8y + vy): 0x1010's vertices at
+    // columns 128 to 136, rows 1912 down to 1904.
+    struct Vertex {
+        unsigned column, row;
+        std::uint8_t height;
+    };
+    const std::vector<Vertex> table{
+        {128, 1912, 1},                   // 0x1010's south-west corner, (0, 0)
+        {129, 1912, 4},                   // (1, 0): a step east
+        {128, 1911, 26},                  // (0, 1): a step north
+        {130, 1907, 3 * 2 + 25 * 5 + 1},  // (2, 5)
+        {135, 1910, 3 * 7 + 25 * 2 + 1},  // (7, 2)
+        {135, 1904, 3 * 7 + 25 * 8 + 1},  // (7, 8): its north edge, 0x1011 being empty
+        {136, 1912, 200},                 // (8, 0): the edge shared with 0x1110, the greater id's, its (0, 0)
+        {136, 1907, 200 + 2 * 5},         // the same edge at y 5
+        {141, 1909, 200 + 5 + 2 * 3},     // 0x1110's (5, 3)
+        {144, 1904, 200 + 8 + 2 * 8},     // 0x1110's north-east corner, (8, 8)
+    };
+    for (const auto& vertex : table) {
+        CAPTURE(vertex.column);
+        CAPTURE(vertex.row);
+        CHECK(pixel(vertex.column, vertex.row) == Values{vertex.height, 255});
+    }
+    CHECK(pixel(145, 1912) == Values{0, 0});  // east of 0x1110: 0x1210 gave nothing
+    CHECK(pixel(130, 1903) == Values{0, 0});  // inside the empty landblock
     CHECK(pixel(0, 0) == Values{0, 0});
     std::size_t held = 0;
     for (std::size_t i = 1; i < png->values.size(); i += 2) held += png->values[i] == 255 ? 1 : 0;

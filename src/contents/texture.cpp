@@ -25,21 +25,21 @@ struct FormatFacts {
     bool paletted;
 };
 
-using F = DatTextureFormat;
+using Format = DatTextureFormat;
 constexpr std::array format_facts{
-    FormatFacts{F::R8G8B8, "R8G8B8", 3, 0, 3, false},
-    FormatFacts{F::A8R8G8B8, "A8R8G8B8", 4, 0, 4, false},
-    FormatFacts{F::R5G6B5, "R5G6B5", 2, 0, 3, false},
-    FormatFacts{F::A4R4G4B4, "A4R4G4B4", 2, 0, 4, false},
-    FormatFacts{F::A8, "A8", 1, 0, 1, false},
-    FormatFacts{F::P8, "P8", 1, 0, 4, true},
-    FormatFacts{F::Index16, "INDEX16", 2, 0, 4, true},
-    FormatFacts{F::LandscapeR8G8B8, "CUSTOM_LSCAPE_R8G8B8", 3, 0, 3, false},
-    FormatFacts{F::LandscapeAlpha, "CUSTOM_LSCAPE_ALPHA", 1, 0, 1, false},
-    FormatFacts{F::Jpeg, "CUSTOM_RAW_JPEG", 0, 0, 0, false},
-    FormatFacts{F::Dxt1, "DXT1", 0, dxt_block_bytes(DxtKind::Dxt1), 4, false},
-    FormatFacts{F::Dxt3, "DXT3", 0, dxt_block_bytes(DxtKind::Dxt3), 4, false},
-    FormatFacts{F::Dxt5, "DXT5", 0, dxt_block_bytes(DxtKind::Dxt5), 4, false},
+    FormatFacts{Format::R8G8B8, "R8G8B8", 3, 0, 3, false},
+    FormatFacts{Format::A8R8G8B8, "A8R8G8B8", 4, 0, 4, false},
+    FormatFacts{Format::R5G6B5, "R5G6B5", 2, 0, 3, false},
+    FormatFacts{Format::A4R4G4B4, "A4R4G4B4", 2, 0, 4, false},
+    FormatFacts{Format::A8, "A8", 1, 0, 1, false},
+    FormatFacts{Format::P8, "P8", 1, 0, 4, true},
+    FormatFacts{Format::Index16, "INDEX16", 2, 0, 4, true},
+    FormatFacts{Format::LandscapeR8G8B8, "CUSTOM_LSCAPE_R8G8B8", 3, 0, 3, false},
+    FormatFacts{Format::LandscapeAlpha, "CUSTOM_LSCAPE_ALPHA", 1, 0, 1, false},
+    FormatFacts{Format::Jpeg, "CUSTOM_RAW_JPEG", 0, 0, 0, false},
+    FormatFacts{Format::Dxt1, "DXT1", 0, dxt_block_bytes(DxtKind::Dxt1), 4, false},
+    FormatFacts{Format::Dxt3, "DXT3", 0, dxt_block_bytes(DxtKind::Dxt3), 4, false},
+    FormatFacts{Format::Dxt5, "DXT5", 0, dxt_block_bytes(DxtKind::Dxt5), 4, false},
 };
 
 const FormatFacts* facts_of(std::uint32_t code)
@@ -76,7 +76,7 @@ std::expected<DatTextureInfo, DatFileFault> read_header(std::uint32_t id, std::s
     if (length < 0) in.damaged_its("pixel data's length is " + std::to_string(length));
     DatTextureInfo info{id, category, facts->format, 0, 0, std::nullopt, facts->channels, in.position(), 0};
     std::span<const std::byte> data;
-    if (facts->format == F::Jpeg) {
+    if (facts->format == Format::Jpeg) {
         data = in.take(static_cast<std::uint32_t>(std::max(length, 0)), "pixel data");
         if (in.intact()) {
             if (data.size() < 2 || data[0] != std::byte{0xFF} || data[1] != std::byte{0xD8}) {
@@ -107,12 +107,12 @@ std::expected<DatTextureInfo, DatFileFault> read_header(std::uint32_t id, std::s
     return in.ends_with(info);
 }
 
-std::uint8_t stored(std::span<const std::byte> data, std::size_t i)
+std::uint8_t pixel_byte(std::span<const std::byte> data, std::size_t i)
 {
     return std::to_integer<std::uint8_t>(data[i]);
 }
 
-unsigned stored_u16(std::span<const std::byte> data, std::size_t i)
+unsigned pixel_u16(std::span<const std::byte> data, std::size_t i)
 {
     return std::to_integer<unsigned>(data[i]) | (std::to_integer<unsigned>(data[i + 1]) << 8U);
 }
@@ -131,30 +131,33 @@ void each_pixel(std::span<const std::byte> data, std::size_t pixel_bytes, std::v
 
 void decode_fixed(DatTextureFormat format, std::span<const std::byte> data, std::vector<std::uint8_t>& values)
 {
-    using B = std::span<const std::byte>;
+    using Pixel = std::span<const std::byte>;  // one pixel's stored bytes
     switch (format) {
-    case F::R8G8B8:  // stored blue, green, red
-        each_pixel<3>(data, 3, values, [](B p) { return std::array{stored(p, 2), stored(p, 1), stored(p, 0)}; });
+    case Format::R8G8B8:  // stored blue, green, red
+        each_pixel<3>(data, 3, values,
+                      [](Pixel p) { return std::array{pixel_byte(p, 2), pixel_byte(p, 1), pixel_byte(p, 0)}; });
         break;
-    case F::LandscapeR8G8B8:  // stored red, green, blue
-        each_pixel<3>(data, 3, values, [](B p) { return std::array{stored(p, 0), stored(p, 1), stored(p, 2)}; });
+    case Format::LandscapeR8G8B8:  // stored red, green, blue
+        each_pixel<3>(data, 3, values,
+                      [](Pixel p) { return std::array{pixel_byte(p, 0), pixel_byte(p, 1), pixel_byte(p, 2)}; });
         break;
-    case F::A8R8G8B8:
-        each_pixel<4>(data, 4, values,
-                      [](B p) { return std::array{stored(p, 2), stored(p, 1), stored(p, 0), stored(p, 3)}; });
+    case Format::A8R8G8B8:
+        each_pixel<4>(data, 4, values, [](Pixel p) {
+            return std::array{pixel_byte(p, 2), pixel_byte(p, 1), pixel_byte(p, 0), pixel_byte(p, 3)};
+        });
         break;
-    case F::R5G6B5:
-        each_pixel<3>(data, 2, values, [](B p) { return rgb565(static_cast<std::uint16_t>(stored_u16(p, 0))); });
+    case Format::R5G6B5:
+        each_pixel<3>(data, 2, values, [](Pixel p) { return rgb565(static_cast<std::uint16_t>(pixel_u16(p, 0))); });
         break;
-    case F::A4R4G4B4:
-        each_pixel<4>(data, 2, values, [](B p) {
-            const unsigned v = stored_u16(p, 0);
+    case Format::A4R4G4B4:
+        each_pixel<4>(data, 2, values, [](Pixel p) {
+            const unsigned v = pixel_u16(p, 0);
             const auto nibble = [v](unsigned shift) { return static_cast<std::uint8_t>(((v >> shift) & 0xFU) * 17U); };
             return std::array{nibble(8), nibble(4), nibble(0), nibble(12)};
         });
         break;
-    case F::A8:
-    case F::LandscapeAlpha:
+    case Format::A8:
+    case Format::LandscapeAlpha:
         std::ranges::transform(data, values.begin(), [](std::byte b) { return std::to_integer<std::uint8_t>(b); });
         break;
     default: break;
@@ -166,10 +169,10 @@ std::expected<void, DatFileFault> decode_paletted(const DatTextureInfo& info, st
                                                   std::span<const std::uint32_t> palette,
                                                   std::vector<std::uint8_t>& values)
 {
-    const bool wide = info.format == F::Index16;
+    const bool wide = info.format == Format::Index16;
     const std::size_t pixels = values.size() / 4;
     for (std::size_t i = 0; i < pixels; ++i) {
-        const std::size_t index = wide ? stored_u16(data, 2 * i) : stored(data, i);
+        const std::size_t index = wide ? pixel_u16(data, 2 * i) : pixel_byte(data, i);
         if (index >= palette.size()) {
             return std::unexpected(DatFileFault::damaged(
                 {info.id, DatDamage::Form::Its,
@@ -192,7 +195,7 @@ std::optional<std::span<const std::byte>> data_of(const DatTextureInfo& info, st
     const auto* facts = facts_of(static_cast<std::uint32_t>(info.format));
     if (facts == nullptr || info.data_offset > record.size() || info.data_length > record.size() - info.data_offset)
         return std::nullopt;
-    if (facts->format != F::Jpeg && data_length(*facts, info.width, info.height) != info.data_length)
+    if (facts->format != Format::Jpeg && data_length(*facts, info.width, info.height) != info.data_length)
         return std::nullopt;
     return record.subspan(info.data_offset, info.data_length);
 }
@@ -226,24 +229,24 @@ std::expected<DatPixels, DatFileFault> decode_texture(const DatTextureInfo& info
 {
     return without_throwing(info.id, [&]() -> std::expected<DatPixels, DatFileFault> {
         const auto data = data_of(info, record);
-        if (!data || info.format == F::Jpeg) {
+        if (!data || info.format == Format::Jpeg) {
             return std::unexpected(
                 DatFileFault::damaged({info.id, DatDamage::Form::It,
-                                       info.format == F::Jpeg ? "is a JPEG file, not pixels"
-                                                              : "is not the record its header was read from"}));
+                                       info.format == Format::Jpeg ? "is a JPEG file, not pixels"
+                                                                   : "is not the record its header was read from"}));
         }
         DatPixels pixels{info.width, info.height, info.channels, {}};
         pixels.values.resize(std::size_t{info.width} * info.height * pixels.channels);
         switch (info.format) {
-        case F::P8:
-        case F::Index16:
+        case Format::P8:
+        case Format::Index16:
             if (auto decoded = decode_paletted(info, *data, palette, pixels.values); !decoded) {
                 return std::unexpected(std::move(decoded.error()));
             }
             break;
-        case F::Dxt1: decode_dxt(DxtKind::Dxt1, *data, info.width, info.height, pixels.values); break;
-        case F::Dxt3: decode_dxt(DxtKind::Dxt3, *data, info.width, info.height, pixels.values); break;
-        case F::Dxt5: decode_dxt(DxtKind::Dxt5, *data, info.width, info.height, pixels.values); break;
+        case Format::Dxt1: decode_dxt(DxtKind::Dxt1, *data, info.width, info.height, pixels.values); break;
+        case Format::Dxt3: decode_dxt(DxtKind::Dxt3, *data, info.width, info.height, pixels.values); break;
+        case Format::Dxt5: decode_dxt(DxtKind::Dxt5, *data, info.width, info.height, pixels.values); break;
         default: decode_fixed(info.format, *data, pixels.values); break;
         }
         return pixels;
@@ -256,7 +259,7 @@ std::expected<DatTexture, DatFileFault> read_texture(std::uint32_t id, std::span
     return without_throwing(id, [&]() -> std::expected<DatTexture, DatFileFault> {
         auto info = read_header(id, record);
         if (!info) return std::unexpected(std::move(info.error()));
-        if (info->format == F::Jpeg) {
+        if (info->format == Format::Jpeg) {
             const auto jpeg = texture_data(*info, record);
             return DatTexture{*info, std::vector<std::byte>(jpeg.begin(), jpeg.end())};
         }

@@ -31,8 +31,8 @@ namespace {
 // its own work. Such a read's zeros are then what any rewrite of an open file gives: wrong bytes, never a read
 // outside the file.
 template <typename Value>
-std::expected<Value, DatError> whole(const DatArchiveInternals::Storage& archive, std::expected<Value, DatError> result,
-                                     bool ask_length = true)
+std::expected<Value, DatError> unless_cut_short(const DatArchiveInternals::Storage& archive,
+                                                std::expected<Value, DatError> result, bool ask_length = true)
 {
     const bool cut = ask_length || !result ? archive.file.cut_short() : archive.file.seen_cut_short();
     if (cut) return std::unexpected(cut_short_error());
@@ -175,7 +175,7 @@ DatError cut_short_error()
 std::expected<DatEntry, DatError> DatArchive::find(std::uint32_t id) const
 {
     auto found = without_throwing([&] { return find_entry(storage_->chains, storage_->header.directory_root, id); });
-    return whole(*storage_, std::move(found), false);
+    return unless_cut_short(*storage_, std::move(found), false);
 }
 
 std::expected<std::vector<std::byte>, DatError> DatArchive::read(std::uint32_t id) const
@@ -210,13 +210,14 @@ std::expected<std::uint64_t, DatError> DatArchive::contents_size(const DatEntry&
     const RecordName file{RecordName::Kind::File, entry.id};
     const auto size = std::min<std::size_t>(entry.size, length.size());
     if (auto read = chains.read(entry.offset, std::span{length}.first(size), file); !read) {
-        return whole<std::uint64_t>(*storage_, std::unexpected(read.error().error()));
+        return unless_cut_short<std::uint64_t>(*storage_, std::unexpected(read.error().error()));
     }
     RecordReader in{std::span{length}.first(size), "file " + hex_id(entry.id)};
     const auto claimed = in.u32("length");
     if (!claimed)
-        return whole<std::uint64_t>(*storage_, std::unexpected(DatError::Corruption{claimed.error().message}));
-    return whole<std::uint64_t>(*storage_, *claimed, false);
+        return unless_cut_short<std::uint64_t>(*storage_,
+                                               std::unexpected(DatError::Corruption{claimed.error().message}));
+    return unless_cut_short<std::uint64_t>(*storage_, *claimed, false);
 }
 
 namespace {
@@ -266,7 +267,7 @@ private:
 std::expected<void, DatError> DatArchive::for_each_entry(const std::function<void(const DatEntry&)>& visit) const
 {
     CallerVisitor visitor{*storage_, visit, nullptr};
-    return whole(*storage_, walk_from_root(*storage_, visitor, {}));
+    return unless_cut_short(*storage_, walk_from_root(*storage_, visitor, {}));
 }
 
 std::expected<void, DatError>
@@ -274,7 +275,7 @@ DatArchive::for_each_entry(const std::function<void(const DatEntry&)>& visit,
                            const std::function<void(const DatDirectoryFault&)>& fault) const
 {
     CallerVisitor visitor{*storage_, visit, &fault};
-    return whole(*storage_, walk_from_root(*storage_, visitor, {.faults = WalkOptions::Faults::PassOver}));
+    return unless_cut_short(*storage_, walk_from_root(*storage_, visitor, {.faults = WalkOptions::Faults::PassOver}));
 }
 
 std::expected<DatIteration, DatError> DatArchive::iteration() const

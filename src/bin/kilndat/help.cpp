@@ -56,7 +56,8 @@ StyledText program_help()
         layout::indented(help, subcommand.summary);
     }
     layout::heading(help, "Options:");
-    for (const auto& option : {help_option, version_option}) append_argument(help, option.names, {}, std::string{option.help});
+    for (const auto& option : {help_option, version_option})
+        append_argument(help, option.names, {}, std::string{option.help});
     std::array<std::string_view, 3> meanings{};
     for (const auto& [status, meaning] : exit_statuses) meanings.at(static_cast<std::size_t>(code(status))) = meaning;
     append_statuses(help, meanings);

@@ -125,8 +125,8 @@ std::optional<ShownInstead> argument_fault(const Subcommand& subcommand, const A
     if (argument.required) {
         bool missing = given.empty();
         if (!is_option(argument)) {  // a positional argument is given where enough positional words come before it
-            const auto before = subcommand.arguments.first(
-                static_cast<std::size_t>(&argument - subcommand.arguments.data()));
+            const auto before =
+                subcommand.arguments.first(static_cast<std::size_t>(&argument - subcommand.arguments.data()));
             const auto place = std::ranges::count_if(before, [](const Argument& each) { return !is_option(each); });
             const auto positional = std::ranges::count(words, CommandWord::Kind::Positional, &CommandWord::kind);
             missing = positional <= place;
@@ -208,13 +208,13 @@ std::optional<ShownInstead> refused_before_parsing(const std::vector<std::string
     if (arguments.empty()) return no_command(arguments);
     const auto& first = arguments.front();
     if (first == "help") {
-        return ShownInstead{ShownInstead::Kind::Rejected,
-                            StyledText{}
-                                .append(TextStyle::Offending, "\"help\"")
-                                .append(" is no command of " + std::string{program_name} + ": " +
-                                        listed(command_list(), " or "))
-                                .append("\n\n  tip: kilndat --help shows the help, and kilndat COMMAND --help a "
-                                        "command's")};
+        return ShownInstead{
+            ShownInstead::Kind::Rejected,
+            StyledText{}
+                .append(TextStyle::Offending, "\"help\"")
+                .append(" is no command of " + std::string{program_name} + ": " + listed(command_list(), " or "))
+                .append("\n\n  tip: kilndat --help shows the help, and kilndat COMMAND --help a "
+                        "command's")};
     }
     if (first.starts_with('-')) {
         if (std::ranges::find(top_options, first) != top_options.end()) return std::nullopt;
