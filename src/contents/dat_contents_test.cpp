@@ -4,6 +4,7 @@
 
 #include <doctest/doctest.h>
 
+#include <array>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -124,8 +125,13 @@ TEST_CASE("paletted textures take colour and alpha from the palette the caller f
     CHECK(info->data_offset == 24);
     CHECK(info->data_length == 3);
     CHECK(decode_texture(*info, bytes_of(p8), palettes).value() == std::get<DatPixels>(texture->picture));
-    // A record that is not the one its header was read from is refused, never read past.
+    // A record that is not the one its header was read from is refused, never read past; so is a header of
+    // no format the reader knows.
     CHECK(detail_of(decode_texture(*info, bytes_of(p8.substr(0, 25)), palettes)) ==
+          "file 0x06000001 is not the record its header was read from");
+    auto unknown = *info;
+    unknown.format = static_cast<DatTextureFormat>(22);
+    CHECK(detail_of(decode_texture(unknown, bytes_of(p8), palettes)) ==
           "file 0x06000001 is not the record its header was read from");
 }
 
@@ -173,6 +179,56 @@ TEST_CASE("DXT blocks decode as graphics cards decode them, within 1 a channel")
     CHECK(at(4, 0) == std::vector<std::uint8_t>{0, 0, 255, 255});
     CHECK(at(0, 4) == std::vector<std::uint8_t>{0, 255, 0, 255});
     CHECK(at(4, 4) == std::vector<std::uint8_t>{255, 0, 0, 255});
+}
+
+TEST_CASE("DXT: every pixel of a 4 x 4 block, its index and its alpha by its own place")
+{
+    // Yellow (R5G6B5 0xFFE0: 255, 255, 0) and blue (0x001F); the indices of rows 0 to 3 (bytes E4, 1B, 4E, B1)
+    // run 0 1 2 3, 3 2 1 0, 2 3 0 1 and 1 0 3 2, so that each pixel has one of its own.
+    const auto yellow_blue = raw({0xE0, 0xFF, 0x1F, 0x00, 0xE4, 0x1B, 0x4E, 0xB1});
+    const auto blue_yellow = raw({0x1F, 0x00, 0xE0, 0xFF, 0xE4, 0x1B, 0x4E, 0xB1});
+    const std::array<std::array<unsigned, 4>, 4> index{{{0, 1, 2, 3}, {3, 2, 1, 0}, {2, 3, 0, 1}, {1, 0, 3, 2}}};
+    using Colours = std::array<std::array<unsigned, 3>, 4>;
+    // c0 > c1, or always in DXT3 and DXT5: c0, c1, then (2 c0 + c1) / 3 and (c0 + 2 c1) / 3, exact here.
+    const Colours four{{{255, 255, 0}, {0, 0, 255}, {170, 170, 85}, {85, 85, 170}}};
+    const Colours four_reversed{{{0, 0, 255}, {255, 255, 0}, {85, 85, 170}, {170, 170, 85}}};
+    // DXT1 with c0 <= c1: c0, c1, their half (127.5: 127 or 128), then transparent black.
+    const Colours three{{{0, 0, 255}, {255, 255, 0}, {128, 128, 128}, {0, 0, 0}}};
+    const auto check = [&](std::uint32_t format, const std::string& block, const Colours& colours,
+                           const std::array<unsigned, 16>& alpha) {
+        const auto pixels = pixels_of(format, 4, 4, block);
+        for (unsigned y = 0; y < 4; ++y) {
+            for (unsigned x = 0; x < 4; ++x) {
+                CAPTURE(x);
+                CAPTURE(y);
+                const auto at = ((y * 4) + x) * 4;
+                const auto& want = colours.at(index.at(y).at(x));
+                for (unsigned c = 0; c < 3; ++c) CHECK(std::abs(int{pixels.values[at + c]} - int(want.at(c))) <= 1);
+                CHECK(pixels.values[at + 3] == alpha.at((y * 4) + x));
+            }
+        }
+    };
+    std::array<unsigned, 16> opaque{};
+    opaque.fill(255);
+    check(0x31545844, yellow_blue, four, opaque);
+    std::array<unsigned, 16> three_alpha{};  // index 3 is transparent
+    for (unsigned i = 0; i < 16; ++i) three_alpha.at(i) = index.at(i / 4).at(i % 4) == 3 ? 0 : 255;
+    check(0x31545844, blue_yellow, three, three_alpha);
+    // DXT3: pixel i's 4-bit alpha is i, x 17; its colours four whatever c0 and c1.
+    std::array<unsigned, 16> ramp{};
+    for (unsigned i = 0; i < 16; ++i) ramp.at(i) = i * 17;
+    check(0x33545844, raw({0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE}) + blue_yellow, four_reversed, ramp);
+    // DXT5: pixel i takes alpha index i % 8 (48 bits: 88 C6 FA, twice).
+    const auto dxt5 = [&](unsigned a0, unsigned a1, const std::array<unsigned, 8>& table) {
+        std::array<unsigned, 16> alpha{};
+        for (unsigned i = 0; i < 16; ++i) alpha.at(i) = table.at(i % 8);
+        CAPTURE(a0);
+        CAPTURE(a1);
+        check(0x35545844, raw({a0, a1, 0x88, 0xC6, 0xFA, 0x88, 0xC6, 0xFA}) + blue_yellow, four_reversed, alpha);
+    };
+    dxt5(210, 70, {210, 70, 190, 170, 150, 130, 110, 90});   // a0 > a1: sevenths
+    dxt5(40, 240, {40, 240, 80, 120, 160, 200, 0, 255});     // a0 < a1: fifths, then 0 and 255
+    dxt5(100, 100, {100, 100, 100, 100, 100, 100, 0, 255});  // a0 == a1: fifths too
 }
 
 TEST_CASE("a JPEG texture is its bytes unchanged, its size the JPEG's own")
@@ -266,6 +322,7 @@ TEST_CASE("a texture record that lies is damaged, named, and costs nothing it do
          "file 0x06000001 says it is file 0x06000002"},
         {"width 0", tests::texture_record(id, 20, 0, 2, six), "file 0x06000001's width is 0"},
         {"height below 0", tests::texture_record(id, 20, 1, -2, six), "file 0x06000001's height is -2"},
+        {"height 0", tests::texture_record(id, 20, 1, 0, six), "file 0x06000001's height is 0"},
         {"length not the product", tests::texture_record(id, 20, 2, 2, six),
          "file 0x06000001 holds 6 bytes of pixel data, where 2 x 2 R8G8B8 takes 12"},
         {"a DXT length not the blocks'", tests::texture_record(id, 0x31545844, 5, 4, std::string(8, '\0')),
@@ -307,6 +364,8 @@ TEST_CASE("palettes, surfaces and surface textures: counts checked before they c
     const auto claims_all = RecordBytes{}.u32(0x04000001).u32(0xFFFFFFFF).u32(0).str();
     CHECK(detail_of(read_palette(0x04000001, bytes_of(claims_all))) ==
           "file 0x04000001 counts 4294967295 colours, which would take 17179869180 bytes where 4 are left");
+    CHECK(detail_of(read_palette(0x04000001, bytes_of(RecordBytes{}.u32(0x04000001).u32(1).u8(0).str()))) ==
+          "file 0x04000001 counts 1 colour, which would take 4 bytes where 1 is left");
 
     const auto surface_texture =
         RecordBytes{}.u32(0x05000001).u32(7).u8(2).u32(2).u32(0x06000010).u32(0x06000011).str();
@@ -379,6 +438,9 @@ TEST_CASE("sounds: a WAV file of the record's own format, an MP3 as its stream, 
         {"an extra length past the header",
          tests::sound_record(0x0A000001, tests::sound_header(pcm, true, 4, "ab"), ""),
          "file 0x0A000001's format says 4 bytes follow it, where its header holds 2"},
+        {"an extra length in a header of 18 bytes, none after it",
+         tests::sound_record(0x0A000001, tests::sound_header(pcm, true, 1), ""),
+         "file 0x0A000001's format says 1 byte follows it, where its header holds 0"},
         {"bytes past the end", record + "z", "file 0x0A000001 goes on for 1 byte past its layout's end"},
         {"another id", tests::sound_record(0x0A000009, header, "abc"), "file 0x0A000001 says it is file 0x0A000009"},
     };

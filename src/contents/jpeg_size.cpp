@@ -15,31 +15,32 @@ constexpr std::size_t size_fields = 2 + 1 + 2 + 2 + 1;
 
 }  // namespace
 
-std::optional<JpegSize> jpeg_size(std::span<const std::byte> jpeg)
+std::expected<JpegSize, JpegFault> jpeg_size(std::span<const std::byte> jpeg)
 {
     const auto at = [&](std::size_t i) { return std::to_integer<unsigned>(jpeg[i]); };
-    if (jpeg.size() < 2 || at(0) != 0xFF || at(1) != 0xD8) return std::nullopt;
+    if (jpeg.size() < 2 || at(0) != 0xFF || at(1) != 0xD8) return std::unexpected(JpegFault::NoStartMarker);
+    const auto none = std::unexpected(JpegFault::NoFrameSize);
     std::size_t next = 2;  // past the start of image
     while (next + 4 <= jpeg.size()) {
-        if (at(next) != 0xFF) return std::nullopt;
+        if (at(next) != 0xFF) return none;
         const unsigned marker = at(next + 1);
         if (marker == 0xFF) {  // a fill byte
             ++next;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) return std::nullopt;       // the scan, or the end, before any frame
+        if (marker == 0xDA || marker == 0xD9) return none;               // the scan, or the end, before any frame
         const std::size_t length = (at(next + 2) << 8U) | at(next + 3);  // counts itself, not the marker
-        if (length < 2 || length > jpeg.size() - next - 2) return std::nullopt;
+        if (length < 2 || length > jpeg.size() - next - 2) return none;
         if (frame_header(marker)) {
-            if (length < size_fields) return std::nullopt;
+            if (length < size_fields) return none;
             const std::uint32_t height = (at(next + 5) << 8U) | at(next + 6);
             const std::uint32_t width = (at(next + 7) << 8U) | at(next + 8);
-            if (width == 0 || height == 0) return std::nullopt;
+            if (width == 0 || height == 0) return none;
             return JpegSize{width, height};
         }
         next += length + 2;
     }
-    return std::nullopt;
+    return none;
 }
 
 }  // namespace fernhollow

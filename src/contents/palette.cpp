@@ -16,7 +16,7 @@ std::expected<DatPalette, DatFileFault> read_palette(std::uint32_t id, std::span
         const auto count = in.u32("colour count");
         // Checked against the bytes there before the colours take any memory.
         if (in.intact() && count > in.remaining() / 4) {
-            in.damaged_it("counts " + std::to_string(count) + " colours, which would take " +
+            in.damaged_it("counts " + counted(count, "colour", "colours") + ", which would take " +
                           counted_bytes(std::uint64_t{count} * 4) + " where " + std::to_string(in.remaining()) +
                           (in.remaining() == 1 ? " is left" : " are left"));
         }

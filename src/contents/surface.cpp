@@ -16,7 +16,7 @@ std::expected<DatSurfaceTexture, DatFileFault> read_surface_texture(std::uint32_
         DatSurfaceTexture surface{id, in.u32("category"), in.u8("kind"), {}};
         const auto count = in.u32("texture count");
         if (in.intact() && count > in.remaining() / 4) {
-            in.damaged_it("counts " + std::to_string(count) + " textures, more than the " +
+            in.damaged_it("counts " + counted(count, "texture", "textures") + ", more than the " +
                           counted_bytes(in.remaining()) + " left hold");
         }
         if (!in.intact()) return in.fault();

@@ -79,11 +79,11 @@ std::expected<DatTextureInfo, DatFileFault> read_header(std::uint32_t id, std::s
     if (facts->format == Format::Jpeg) {
         data = in.take(static_cast<std::uint32_t>(std::max(length, 0)), "pixel data");
         if (in.intact()) {
-            if (data.size() < 2 || data[0] != std::byte{0xFF} || data[1] != std::byte{0xD8}) {
-                in.damaged_its("JPEG data does not begin with a JPEG's start marker (FF D8)");
-            } else if (const auto size = jpeg_size(data)) {
+            if (const auto size = jpeg_size(data)) {
                 info.width = size->width;
                 info.height = size->height;
+            } else if (size.error() == JpegFault::NoStartMarker) {
+                in.damaged_its("JPEG data does not begin with a JPEG's start marker (FF D8)");
             } else {
                 in.damaged_its("JPEG data holds no frame header that gives the picture's size");
             }
