@@ -28,6 +28,9 @@ endfunction()
 if(WIN32)
   install(TARGETS kilnpack kilndat RUNTIME DESTINATION . COMPONENT program)
   install(FILES README.md LICENSE DESTINATION . COMPONENT program)
+  # kilndat.exe carries libdeflate, whose licence asks that its notice go with it.
+  install(FILES "${LIBDEFLATE_INCLUDE_DIR}/../share/doc/libdeflate/COPYING" DESTINATION . RENAME LICENSE.libdeflate
+    COMPONENT program)
   return()
 endif()
 

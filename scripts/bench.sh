@@ -65,24 +65,36 @@ ratio extract.json "extract / tar -x"
 
 echo
 echo "kilndat extract --decode of 20,000 textures in ten formats beside Pillow decoding the same records and"
-echo "writing the same pictures at its defaults, in one process (Debian's python3-pil), on two cores:"
-# Its target is set for a machine of two cores; on a larger one, both commands are held to two of them.
-two_cores=()
-[ "$(nproc)" -le 2 ] || two_cores=(taskset -c 0,1)
+echo "writing the same pictures at its defaults, in one process (Debian's python3-pil), both held to one CPU:"
+one_cpu=(taskset -c 0)
+two_cpus=(taskset -c 0,1)
 "$build/kilndat" extract large/client_textures.dat Texture Palette --to records >/dev/null
-"${two_cores[@]}" hyperfine --warmup 1 --runs 3 --export-json decode.json --prepare 'rm -rf decoded' --prepare 'rm -rf pillow' \
-  "$build/kilndat extract large/client_textures.dat Texture --decode --to decoded" \
-  "/usr/bin/python3 $root/bench/pillow_textures.py encode records pillow"
-ratio decode.json "extract --decode / Pillow"
+hyperfine --warmup 1 --runs 3 --export-json decode.json --prepare 'rm -rf decoded' --prepare 'rm -rf pillow' \
+  "${one_cpu[*]} $build/kilndat extract large/client_textures.dat Texture --decode --to decoded" \
+  "${one_cpu[*]} /usr/bin/python3 $root/bench/pillow_textures.py encode records pillow"
+ratio decode.json "extract --decode / Pillow, each on one CPU"
 /usr/bin/python3 "$root/bench/pillow_textures.py" compare decoded/Texture pillow
-peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-rm -rf decoded && echo "peak resident memory (kB, the archive's mapped pages among it), 2,000 textures: $(peak \
-  "${two_cores[@]}" "$build/kilndat" extract large/client_textures.dat 0x06000000-0x060007CF --decode --to decoded)"
-rm -rf decoded && echo "peak resident memory (kB), all 20,000: $(peak \
-  "${two_cores[@]}" "$build/kilndat" extract large/client_textures.dat Texture --decode --to decoded)"
+hyperfine --warmup 1 --runs 3 --export-json cpus.json --prepare 'rm -rf decoded' \
+  "${one_cpu[*]} $build/kilndat extract large/client_textures.dat Texture --decode --to decoded" \
+  "${two_cpus[*]} $build/kilndat extract large/client_textures.dat Texture --decode --to decoded"
+ratio cpus.json "extract --decode on one CPU / on two (its speed-up)"
+# The most anonymous memory (heap, stacks: not the archive's mapped pages) the process held at once, sampled.
+anonymous_peak() {
+  "$@" >/dev/null & local pid=$! most=0 now
+  while now=$(awk '/^RssAnon:/ { print $2 }' "/proc/$pid/status" 2>/dev/null) && [ -n "$now" ]; do
+    ((now > most)) && most=$now
+    sleep 0.01
+  done
+  wait "$pid"
+  echo "$most"
+}
+rm -rf decoded && echo "most anonymous memory (kB), 2,000 textures: $(anonymous_peak \
+  "${two_cpus[@]}" "$build/kilndat" extract large/client_textures.dat 0x06000000-0x060007CF --decode --to decoded)"
+rm -rf decoded && echo "most anonymous memory (kB), all 20,000: $(anonymous_peak \
+  "${two_cpus[@]}" "$build/kilndat" extract large/client_textures.dat Texture --decode --to decoded)"
 
 echo
 echo "kilndat map of a cell archive of the whole world (65,025 landblocks) beside list of the same archive:"
-"${two_cores[@]}" hyperfine -N --warmup 2 --runs 10 --export-json map.json \
+"${two_cpus[@]}" hyperfine -N --warmup 2 --runs 10 --export-json map.json \
   "$build/kilndat map large/client_world.dat --to world.png --force" "$build/kilndat list large/client_world.dat"
 ratio map.json "map / list"

@@ -7,6 +7,7 @@ started=$SECONDS
 stage() { printf '\n==== %s (at %ds)\n' "$*" $((SECONDS - started)); }
 
 bash scripts/setup.sh check
+bash scripts/mingw_deps.sh
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}  # the tests of each stage side by side
 # A compile per core: ninja's default of two more only makes the compiles fight over the caches.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -29,6 +30,8 @@ stage "windows: cross-build, test under Wine, and the .zip"
 cmake --workflow --preset windows
 bash tests/package/check_zip.sh build/windows/kilnpack-*-windows-x86_64.zip build/windows cmake/wine-run.sh \
     build/windows/wine
+bash tests/package/check_same_pictures.sh build/libcxx/kilndat build/windows/kilndat.exe cmake/wine-run.sh \
+    build/windows/wine build/libcxx/dat_samples
 
 stage "package: the Debian packages, lintian, hardening-check"
 cmake --workflow --preset package

@@ -11,7 +11,8 @@ Usage: mutants.py [--workers N] [--every K] [FILE...]
   FILE...     the sources to plant faults in (default: the readers of what the files hold, kilndat's png.cpp
               and map.cpp)
   --every K   plant every K-th fault only (default 1: all of them)
-  --workers N trees and builds side by side (default: the CPUs this machine has, halved)
+  --workers N trees and builds side by side (default: a quarter of the CPUs this machine has; each build
+              with sanitizers takes gigabytes)
 
 It builds in build/mutants-<n>/ (its own copies of the tree, made once) with AddressSanitizer and
 UndefinedBehaviorSanitizer, so that a fault that reads or writes out of bounds is caught as a real run would
@@ -57,6 +58,10 @@ OPERATORS = [
 ]
 
 
+# Compiles a worker runs at once: the machine's CPUs shared among the workers (set by main).
+JOBS = 1
+
+
 def faults_in(path: Path):
     """Every fault of every operator on every line of code (not comments, includes or asserts)."""
     lines = path.read_text().splitlines(keepends=True)
@@ -88,7 +93,7 @@ def prepare(worker: int):
     subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=Debug",
                     "-DFERNHOLLOW_UNITY_BUILD=OFF", f"-DCMAKE_CXX_FLAGS=-g0 {sanitizers}",
                     f"-DCMAKE_EXE_LINKER_FLAGS={sanitizers}"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["ninja", "-C", build, *TARGETS], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["ninja", "-C", build, f"-j{JOBS}", *TARGETS], check=True, stdout=subprocess.DEVNULL)
     return tree, build
 
 
@@ -100,7 +105,8 @@ def caught(tree: Path, build: Path, file: str, number: int, mutated: str) -> str
     lines[number] = mutated
     source.write_text("".join(lines))
     try:
-        built = subprocess.run(["ninja", "-C", build, *TARGETS], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        built = subprocess.run(["ninja", "-C", build, f"-j{JOBS}", *TARGETS], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
         if built.returncode != 0:
             return "build"
         for test in TESTS:
@@ -120,8 +126,10 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("files", nargs="*", default=DEFAULT_FILES)
     parser.add_argument("--every", type=int, default=1)
-    parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 4) // 4))
     args = parser.parse_args()
+    global JOBS  # pylint: disable=global-statement
+    JOBS = max(1, (os.cpu_count() or 1) // args.workers)
     planted = [(file, number, what, mutated)
                for file in args.files for number, what, mutated in faults_in(ROOT / file)][::args.every]
     print(f"{len(planted)} faults to plant in {len(args.files)} files, {args.workers} at a time", flush=True)

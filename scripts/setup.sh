@@ -9,7 +9,7 @@ main=(
   cmake ninja-build g++                     # the everyday build
   libcli11-dev doctest-dev                  # the parser, the test harness
   zlib1g-dev                                # the DAT reader inflates compressed files
-  libstb-dev                                # and reads a JPEG texture's size
+  libstb-dev libdeflate-dev                 # kilndat writes PNG pictures, deflated by libdeflate
 )
 check=(
   "${main[@]}"
@@ -19,7 +19,7 @@ check=(
   libbenchmark-dev hyperfine time           # benchmarks, and their peak memory
   python3-pil                               # Pillow, what kilndat's pictures are measured against
   g++-mingw-w64-x86-64-posix wine64         # the Windows build, and running its tests
-  libz-mingw-w64-dev                        # zlib for the Windows build
+  libz-mingw-w64-dev                        # zlib for the Windows build (libdeflate: built below)
   libc++-19-dev libc++abi-19-dev            # the libc++ build (the standard library of macOS)
   dpkg-dev lintian devscripts pkg-config file  # the Debian packages: Depends, checked as Debian checks them
   debian-archive-keyring                    # the Debian 13 build's parser and harness, fetched and verified
@@ -30,14 +30,15 @@ case $purpose in
   *) echo "usage: setup.sh [main|check]" >&2; exit 2 ;;
 esac
 
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "setup: installing ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

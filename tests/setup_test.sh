@@ -34,7 +34,7 @@ asked() {
     sed -n 's/^apt-get install -y -qq --no-install-recommends //p' "$record" | tr ' ' '\n'
 }
 
-main_job=(cmake doctest-dev g++ libcli11-dev libstb-dev ninja-build zlib1g-dev)
+main_job=(cmake doctest-dev g++ libcli11-dev libdeflate-dev libstb-dev ninja-build zlib1g-dev)
 got=$(asked main.sh -tc=tests::cli_help_describes_positional_io | sort | paste -sd' ')
 [[ $got == "${main_job[*]}" ]] || fail "the main job asked apt for [$got], expected [${main_job[*]}]"
 grep -qx 'apt-get update -qq' "$record" || fail "the main job did not update apt's lists before installing"

@@ -300,6 +300,27 @@ TEST_CASE("a JPEG texture is its bytes unchanged, its size the JPEG's own")
     }
     CHECK_FALSE(
         read_texture_info(0x06000005, bytes_of(tests::texture_record(0x06000005, 500, 0, 0, with_frame(0xC3, 9, 0)))));
+    // A segment of no bytes before the frame; a frame header of exactly the fields a size needs, and one a
+    // byte short of them, whose next segment's bytes are no size of its; one that runs past the file.
+    const auto jpeg_of = [](const std::string& segments) {
+        return RecordBytes{}.u8(0xFF).u8(0xD8).raw(segments).u8(0xFF).u8(0xD9).str();
+    };
+    const auto sized_as = [&](const std::string& jpeg_file) {
+        return read_texture_info(0x06000005, bytes_of(tests::texture_record(0x06000005, 500, 0, 0, jpeg_file)));
+    };
+    const auto empty_app = RecordBytes{}.u8(0xFF).u8(0xE1).u8(0).u8(2).str();
+    const auto exact_frame = RecordBytes{}.u8(0xFF).u8(0xC0).u8(0).u8(8).u8(8).u16(0x0700).u16(0x0900).u8(1).str();
+    const auto exact = sized_as(jpeg_of(empty_app + exact_frame));
+    REQUIRE(exact);
+    CHECK(exact->width == 9);
+    CHECK(exact->height == 7);
+    const auto short_frame = RecordBytes{}.u8(0xFF).u8(0xC0).u8(0).u8(7).u8(8).u16(0x0700).u8(0).str();
+    CHECK_FALSE(sized_as(jpeg_of(short_frame + exact_frame)));
+    const auto past_end = RecordBytes{}.u8(0xFF).u8(0xC0).u8(0).u8(40).u8(8).u16(0x0700).u16(0x0900).u8(1).str();
+    CHECK_FALSE(sized_as(RecordBytes{}.u8(0xFF).u8(0xD8).raw(past_end).str()));
+    // The start marker alone: a JPEG, with no frame header.
+    CHECK(detail_of(sized_as(RecordBytes{}.u8(0xFF).u8(0xD8).str())) ==
+          "file 0x06000005's JPEG data holds no frame header that gives the picture's size");
     // 300 x 513: both bytes of each side read, high byte first.
     const auto wide = read_texture_info(
         0x06000005, bytes_of(tests::texture_record(0x06000005, 500, 0, 0, with_frame(0xC9, 300, 513))));

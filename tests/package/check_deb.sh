@@ -54,6 +54,7 @@ done
 [[ $(dpkg-deb -f "$dev" Depends) == "zlib1g-dev" ]] ||
     fail "the -dev package should depend on zlib1g-dev alone: $(dpkg-deb -f "$dev" Depends)"
 [[ $depends == *"zlib1g ("* ]] || fail "kilnpack's Depends lacks zlib1g: $depends"
+[[ $depends == *"libdeflate0 ("* ]] || fail "kilnpack's Depends lacks libdeflate0 (kilndat's PNG compressor): $depends"
 
 # Each package holds its own files, and none of the other's.
 mkdir -p "$scratch/program" "$scratch/dev" "$scratch/root"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows .zip as someone gets it: beside its SHA-256, holding kilnpack.exe, kilndat.exe, the README
-# and LICENSE; each program in it stripped, carrying its manifest, marked for ASLR (high entropy) and DEP,
-# and it runs. The build's unstripped programs show the stack protector, and the build's sources were
+# The Windows .zip as someone gets it: beside its SHA-256, holding kilnpack.exe, kilndat.exe, the README,
+# LICENSE and libdeflate's (linked into kilndat.exe); each program in it stripped, carrying its manifest,
+# marked for ASLR (high entropy) and DEP, and it runs. The build's unstripped programs show the stack protector, and the build's sources were
 # compiled with _FORTIFY_SOURCE.
 # Usage: check_zip.sh <package.zip> <the build folder that made it> <wine-run.sh> <Wine prefix>
 set -euo pipefail
@@ -20,7 +20,7 @@ fail() {
 (cd "$(dirname "$zip")" && sha256sum --quiet -c "$(basename "$zip").sha256") || fail "the zip does not match its SHA-256"
 listing=$(cmake -E tar tf "$zip")
 top=$(basename "$zip" .zip)
-for file in kilnpack.exe kilndat.exe README.md LICENSE; do
+for file in kilnpack.exe kilndat.exe README.md LICENSE LICENSE.libdeflate; do
     grep -qx "$top/$file" <<<"$listing" || fail "the zip lacks $top/$file; it holds: $listing"
 done
 (cd "$scratch" && cmake -E tar xf "$zip")
@@ -41,5 +41,5 @@ for program in kilnpack.exe kilndat.exe; do
 done
 unfortified=$(grep '"command": ' "$build/compile_commands.json" | grep -v -- '-D_FORTIFY_SOURCE=2 ' || true)
 [[ -z $unfortified ]] || fail "sources compiled without _FORTIFY_SOURCE=2: $unfortified"
-((failures == 0)) && echo "zip: $(basename "$zip"): kilnpack.exe and kilndat.exe (stripped, manifest, ASLR, DEP, stack protector, fortify), README, LICENSE; it runs"
+((failures == 0)) && echo "zip: $(basename "$zip"): kilnpack.exe and kilndat.exe (stripped, manifest, ASLR, DEP, stack protector, fortify), README, LICENSE, LICENSE.libdeflate; it runs"
 ((failures == 0))

@@ -1,9 +1,10 @@
-// stb_image_write is compiled here alone, every function of it local to this file. zlib, the reader's
-// inflater, is its compressor: smaller files than its own, at zlib's speed.
+// stb_image_write is compiled here alone, every function of it local to this file. libdeflate is its
+// compressor: smaller files than stb's own, and several times zlib's speed at the same size.
 #include "bin/kilndat/png.hpp"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -11,16 +12,50 @@
 
 namespace {
 
-// The effort of the picture being written, for the compressor that stb_image_write calls with none.
-thread_local int compression_level = Z_DEFAULT_COMPRESSION;
+// How hard libdeflate works (its levels run 1 to 12): for textures, the level that gives smaller files than
+// Pillow's at a third of its time; for the map, written for speed, its fastest.
+constexpr int default_level = 6;
+constexpr int fastest_level = 1;
 
-// stb_image_write's compressor: `data` deflated into memory it frees with STBIW_FREE (free).
+// Each thread's compressors, one a level, made the first time the thread writes a picture at that level:
+// libdeflate's are not to be shared between threads, and cost more to make than a small picture does to
+// deflate.
+class Compressors {
+public:
+    Compressors() = default;
+    Compressors(const Compressors&) = delete;
+    Compressors& operator=(const Compressors&) = delete;
+    ~Compressors()
+    {
+        for (auto* compressor : made_) libdeflate_free_compressor(compressor);  // null is no compressor
+    }
+
+    // Null where libdeflate could not have the memory it takes.
+    libdeflate_compressor* at_level(int level)
+    {
+        auto*& compressor = made_.at(static_cast<std::size_t>(level));
+        if (compressor == nullptr) compressor = libdeflate_alloc_compressor(level);
+        return compressor;
+    }
+
+private:
+    std::array<libdeflate_compressor*, 13> made_{};
+};
+
+thread_local Compressors compressors;
+// The level of the picture being written, for the compressor that stb_image_write calls with none.
+thread_local int compression_level = default_level;
+
+// stb_image_write's compressor: `data` deflated, a zlib stream, into memory it frees with STBIW_FREE (free).
 unsigned char* deflated(unsigned char* data, int length, int* out_length, int /*quality*/)
 {
-    uLongf size = compressBound(static_cast<uLong>(length));
-    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    auto* compressor = compressors.at_level(compression_level);
+    if (compressor == nullptr || length < 0) return nullptr;
+    const auto bound = libdeflate_zlib_compress_bound(compressor, static_cast<std::size_t>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(bound));
     if (out == nullptr) return nullptr;
-    if (compress2(out, &size, data, static_cast<uLong>(length), compression_level) != Z_OK || size > INT_MAX) {
+    const auto size = libdeflate_zlib_compress(compressor, data, static_cast<std::size_t>(length), out, bound);
+    if (size == 0 || size > INT_MAX) {
         std::free(out);
         return nullptr;
     }
@@ -53,7 +88,7 @@ std::expected<std::vector<std::byte>, PngFault> png_file(std::uint32_t width, st
     if (!png_can_hold(width, height, channels) || row * height != values.size()) {
         return std::unexpected(PngFault::TooLarge);
     }
-    compression_level = effort == PngEffort::Fastest ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION;
+    compression_level = effort == PngEffort::Fastest ? fastest_level : default_level;
     struct Destination {
         std::vector<std::byte> file;
         bool whole = true;

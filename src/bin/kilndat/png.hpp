@@ -1,4 +1,4 @@
-// Pictures written as PNG files, by stb_image_write with zlib as its compressor.
+// Pictures written as PNG files, by stb_image_write with libdeflate as its compressor.
 #pragma once
 
 #include "bin/kilndat/layer.hpp"
@@ -11,8 +11,8 @@
 
 namespace kilndat {
 
-// How hard zlib works: Pillow's default, whose files people compare ours with; the map, a picture of
-// 8 MB written once a run, takes the fastest.
+// How hard the compressor works: for pictures people keep, files smaller than Pillow's at its defaults;
+// the map, a picture of 8 MB written once a run, its fastest.
 enum class PngEffort { Default, Fastest };
 
 // Whether the writer can take a picture of this size: it counts in int, so its rows, each filtered into one
