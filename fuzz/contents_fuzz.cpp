@@ -5,6 +5,7 @@
 #include "check.hpp"
 
 #include <fernhollow-tools/dat_contents.hpp>
+#include <fernhollow-tools/dat_models.hpp>
 
 #include <cstddef>
 #include <cstdint>
@@ -73,6 +74,67 @@ void sound(std::uint32_t id, std::span<const std::byte> record)
     fuzz_check(std::memcmp(sound->file.data(), "RIFF", 4) == 0 && riff_length + 8 == sound->file.size());
 }
 
+// Polygons that name only vertices there are, and UV indices only where the lists keep their places.
+bool polygons_hold(const DatPolygons& list, std::size_t vertices)
+{
+    if (list.positive_uvs.size() != list.vertex_ids.size() || list.negative_uvs.size() != list.vertex_ids.size())
+        return false;
+    for (const auto& polygon : list.polygons) {
+        if (std::size_t{polygon.first} + polygon.vertex_count > list.vertex_ids.size()) return false;
+        for (std::size_t i = 0; i < polygon.vertex_count; ++i) {
+            const auto vertex = list.vertex_ids[polygon.first + i];
+            if (vertex < 0 || static_cast<std::size_t>(vertex) >= vertices) return false;
+        }
+    }
+    return true;
+}
+
+bool vertices_hold(const DatVertices& vertices)
+{
+    for (const auto& vertex : vertices.vertices) {
+        if (std::size_t{vertex.first_uv} + vertex.uv_count > vertices.uvs.size()) return false;
+    }
+    return true;
+}
+
+void gfx_obj(std::uint32_t id, std::span<const std::byte> record)
+{
+    const auto model = read_gfx_obj(id, record);
+    if (!model) {
+        fuzz_check(damaged(model.error(), id));
+        return;
+    }
+    fuzz_check(vertices_hold(model->vertices) && polygons_hold(model->drawing, model->vertices.vertices.size()));
+    for (const auto& polygon : model->drawing.polygons) {
+        fuzz_check(polygon.positive_surface >= 0 &&
+                   static_cast<std::size_t>(polygon.positive_surface) < model->surfaces.size());
+    }
+}
+
+void setup(std::uint32_t id, std::span<const std::byte> record)
+{
+    const auto read = read_setup(id, record);
+    if (!read) {
+        fuzz_check(damaged(read.error(), id));
+        return;
+    }
+    for (const auto& placement : read->placements) fuzz_check(placement.frames.size() == read->parts.size());
+    fuzz_check(read->scales.empty() || read->scales.size() == read->parts.size());
+}
+
+void environment(std::uint32_t id, std::span<const std::byte> record)
+{
+    const auto read = read_environment(id, record);
+    if (!read) {
+        fuzz_check(damaged(read.error(), id));
+        return;
+    }
+    for (const auto& structure : read->structures) {
+        fuzz_check(vertices_hold(structure.vertices) &&
+                   polygons_hold(structure.polygons, structure.vertices.vertices.size()));
+    }
+}
+
 template <typename Read>
 void any(Read read, std::uint32_t id, std::span<const std::byte> record)
 {
@@ -89,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t own = 0;
     if (record.size() >= 4) std::memcpy(&own, record.data(), 4);
     for (const auto id : {own, own ^ 1U}) {
-        switch (data[0] % 8) {
+        switch (data[0] % 12) {
         case 0: texture(id, record); break;
         case 1: any(read_palette, id, record); break;
         case 2: any(read_surface_texture, id, record); break;
@@ -97,7 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4: sound(id, record); break;
         case 5: any(read_landblock, id, record); break;
         case 6: any(read_landblock_info, id, record); break;
-        default: any(read_env_cell_header, id, record); break;
+        case 7: any(read_env_cell_header, id, record); break;
+        case 8: gfx_obj(id, record); break;
+        case 9: setup(id, record); break;
+        case 10: environment(id, record); break;
+        default:
+            any(read_env_cell, id, record);
+            any(read_degrade_info, id, record);
+            break;
         }
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "support/contents_samples.hpp"
 #include "support/exit_codes.hpp"
 #include "support/file_contents.hpp"
+#include "support/model_records.hpp"
 #include "support/png_reader.hpp"
 #include "support/run_process.hpp"
 #include "support/scratch_folder.hpp"
@@ -258,20 +259,23 @@ TEST_CASE("kilndat show: a surface texture, landblocks, their infos and EnvCells
     // world.dat: 0x1010's heights (x of the landblock's own, y) are x + 2y, 0 to 24; 0x1110's 8 more, and objects
     // stand on it; 0x1112 is empty; 0x1010's info counts 2 cells, 0x1110's none. An EnvCell beside them.
     auto world = fernhollow::tests::world_sample_spec();
-    world.files.push_back({0x10100100, fernhollow::tests::RecordBytes{}
-                                           .u32(0x10100100)
-                                           .u32(3)
-                                           .u32(0x10100100)
-                                           .u8(4)
-                                           .u8(2)
-                                           .u16(300)
-                                           .raw("its surfaces, environment and geometry")});
+    fernhollow::tests::EnvCellSpec cell;
+    cell.id = 0x10100100;
+    cell.surfaces = {0x010C, 0x010D};
+    cell.environment = 0x02E6;
+    cell.structure = 2;
+    cell.frame = {{0, -40, -12}, {-0.707107F, 0, 0, -0.707107F}};
+    cell.portals = {0x0002, 5, 0x0101, 0};
+    cell.visible = {0x0101, 0x0102, 0x0103};
+    cell.objects = {{0x02000108, {}}};
+    world.files.push_back({cell.id, fernhollow::tests::env_cell_record(cell)});
     scratch.file("world.dat", fernhollow::tests::write_dat(world).bytes);
     const auto text = kilndat(
         {"show", "world.dat", "0x10100100", "0x1010FFFE", "0x1010FFFF", "0x1110FFFE", "0x1110FFFF", "0x1112FFFF"});
     CAPTURE(text.err);
     CHECK(text.exit_status == done);
-    CHECK(text.out == "0x10100100  EnvCell                  4 surfaces, 2 portals, 300 visible cells\n"
+    CHECK(text.out == "0x10100100  EnvCell                  environment 0x0D0002E6 structure 2: 2 surfaces, 1 portal, "
+                      "3 visible cells, 1 static object\n"
                       "0x1010FFFE  LandblockInfo            2 cells: 0x10100100-0x10100101\n"
                       "0x1010FFFF  Landblock                heights 0 to 24, no objects on it\n"
                       "0x1110FFFE  LandblockInfo            0 cells\n"
@@ -280,7 +284,8 @@ TEST_CASE("kilndat show: a surface texture, landblocks, their infos and EnvCells
     const auto json = kilndat({"show", "world.dat", "0x10100100", "0x1010FFFE", "0x1110FFFF", "0x1112FFFF", "--json"});
     CHECK(
         json.out ==
-        R"({"archive":"world.dat","id":"0x10100100","type":"EnvCell","surfaces":4,"portals":2,"visible_cells":300})"
+        R"({"archive":"world.dat","id":"0x10100100","type":"EnvCell","environment":"0x0D0002E6","structure":2,)"
+        R"("surfaces":2,"portals":1,"visible_cells":3,"static_objects":1})"
         "\n"
         R"({"archive":"world.dat","id":"0x1010FFFE","type":"LandblockInfo","cells":2})"
         "\n"

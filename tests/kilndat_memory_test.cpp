@@ -97,17 +97,17 @@ TEST_CASE("kilndat extract --decode: a file in hand at a time where each is larg
         CHECK(png->values.front() == 77);
     }
 
-    // Files of 128 MiB each, inflated: shown one at a time.
-    DatArchiveSpec models;
+    // Files of 128 MiB each, inflated, of a kind no reader reads: shown one at a time.
+    DatArchiveSpec animations;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        models.files.push_back(
-            {0x01000001 + i, {}, true, fernhollow::tests::repeated_compressed("", "model", 128 * mib)});
+        animations.files.push_back(
+            {0x03000001 + i, {}, true, fernhollow::tests::repeated_compressed("", "frame", 128 * mib)});
     }
-    scratch.file("models.dat", fernhollow::tests::write_dat(models).bytes);
-    const auto shown = kilndat_within({"show", "models.dat", "GfxObj"}, {.address_space = 2048 * mib});
+    scratch.file("animations.dat", fernhollow::tests::write_dat(animations).bytes);
+    const auto shown = kilndat_within({"show", "animations.dat", "Animation"}, {.address_space = 2048 * mib});
     CAPTURE(shown.err);
     CHECK(shown.exit_status == done);
-    CHECK(holds(shown.out, "0x01000004  GfxObj                   134217728 bytes\n"));
+    CHECK(holds(shown.out, "0x03000004  Animation                134217728 bytes\n"));
     CHECK(shown.peak_resident_bytes < 320 * mib);
 }
 

@@ -140,7 +140,7 @@ TEST_CASE("kilndat: help and version exit 0, and a command line refused exits 2 
     const auto folder = kilndat({"extract", "a.dat", "0x01000001", "--to", "-x"});
     CHECK(folder.exit_status == done);
     CHECK(fs::exists(fs::path{"-x"} / "GfxObj" / "0x01000001.bin"));
-    CHECK(kilndat({"extract", "a.dat", "0x01000001", "--decode", "--with", "-w.dat", "--to", "w"}).exit_status == done);
+    CHECK(kilndat({"extract", "a.dat", "0x31000001", "--decode", "--with", "-w.dat", "--to", "w"}).exit_status == done);
     check_rejected(kilndat({"verify", "a.dat", "--jobs", "-5"}),
                    "invalid value \"-5\" for '--jobs <N>': a number of threads from 1 to 1024");
     check_rejected(kilndat({"verify", "a.dat", "-j", "--quiet"}),

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <fernhollow-tools/dat_faults.hpp>
+#include <fernhollow-tools/dat_models.hpp>
 #include <fernhollow-tools/dat_types.hpp>
 
 #include <array>
@@ -237,9 +238,10 @@ std::expected<DatEnvCellHeader, DatFileFault> read_env_cell_header(std::uint32_t
 // ---- Any record of a type this library reads ----
 
 // A record read whole by its type's reader; a texture as its header (DatTextureInfo), its pixels decoded
-// from it where they are wanted.
+// from it where they are wanted; the models of dat_models.hpp.
 using DatRecord = std::variant<DatPalette, DatTextureInfo, DatSurfaceTexture, DatSurface, DatSound,
-                               std::optional<DatLandblock>, DatLandblockInfo, DatEnvCellHeader>;
+                               std::optional<DatLandblock>, DatLandblockInfo, DatEnvCell, DatGfxObj, DatDegradeInfo,
+                               DatSetup, DatEnvironment>;
 
 // Whether records of this type are read here.
 bool reads_type(DatFileType type);

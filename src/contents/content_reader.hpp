@@ -66,6 +66,24 @@ public:
         return *bytes;
     }
 
+    // Whether `count` items of at least `least_bytes` each can be there, checked against the bytes left before
+    // anything is made of them: where they cannot (or the count is below 0), the record is damaged: it
+    // "counts 300 colours, which would take 1200 bytes where 8 are left".
+    bool counts(std::int64_t count, std::size_t least_bytes, std::string_view one, std::string_view many)
+    {
+        if (fault_) return false;
+        if (count < 0) {
+            damaged_it("counts " + std::to_string(count) + " " + std::string{many});
+            return false;
+        }
+        const auto needs = static_cast<std::uint64_t>(count) * least_bytes;  // a count is at most 2^32
+        if (needs <= remaining()) return true;
+        damaged_it("counts " + counted(static_cast<std::uint64_t>(count), one, many) + ", which would take " +
+                   counted_bytes(needs) + " where " + std::to_string(remaining()) +
+                   (remaining() == 1 ? " is left" : " are left"));
+        return false;
+    }
+
     // The record's first field, its own id, which is the directory's.
     void own_id()
     {

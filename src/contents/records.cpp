@@ -31,7 +31,11 @@ constexpr std::array readers{
     TypeReader{DatFileType::Wave, as_record<read_sound>},
     TypeReader{DatFileType::Landblock, as_record<read_landblock>},
     TypeReader{DatFileType::LandblockInfo, as_record<read_landblock_info>},
-    TypeReader{DatFileType::EnvCell, as_record<read_env_cell_header>},
+    TypeReader{DatFileType::EnvCell, as_record<read_env_cell>},
+    TypeReader{DatFileType::GfxObj, as_record<read_gfx_obj>},
+    TypeReader{DatFileType::DegradeInfo, as_record<read_degrade_info>},
+    TypeReader{DatFileType::Setup, as_record<read_setup>},
+    TypeReader{DatFileType::Environment, as_record<read_environment>},
 };
 
 const TypeReader* reader_of(DatFileType type)

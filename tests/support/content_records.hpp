@@ -1,8 +1,9 @@
-// Records of what the files hold (textures, palettes, sounds, landblocks), written for tests from their
-// fields as the layouts give them; independent of the library's readers. A test that wants a record to
+// Records of what the files hold (textures, palettes, sounds, landblocks; models in model_records.hpp), written for
+// tests from their fields as the layouts give them; independent of the library's readers. A test that wants a record to
 // lie writes one field otherwise, or cuts or extends the bytes.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ public:
     }
     RecordBytes& u16(unsigned value) { return u8(value).u8(value >> 8U); }
     RecordBytes& u32(std::uint32_t value) { return u16(value & 0xFFFFU).u16(value >> 16U); }
+    RecordBytes& f32(float value) { return u32(std::bit_cast<std::uint32_t>(value)); }
     RecordBytes& raw(std::string_view bytes)
     {
         bytes_.append(bytes);

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -150,14 +151,110 @@ Description landblock_info(const fernhollow::DatLandblockInfo& read)
     return Description{words, json_member("cells", std::to_string(read.cell_count))};
 }
 
-Description env_cell(const fernhollow::DatEnvCellHeader& read)
+Description env_cell(const fernhollow::DatEnvCell& read)
 {
-    return Description{fernhollow::counted(read.surface_count, "surface", "surfaces") + ", " +
-                           fernhollow::counted(read.portal_count, "portal", "portals") + ", " +
-                           fernhollow::counted(read.visible_cell_count, "visible cell", "visible cells"),
-                       json_member("surfaces", std::to_string(read.surface_count)) +
-                           json_member("portals", std::to_string(read.portal_count)) +
-                           json_member("visible_cells", std::to_string(read.visible_cell_count))};
+    return Description{"environment " + fernhollow::hex_id(read.environment) + " structure " +
+                           std::to_string(read.structure) + ": " +
+                           fernhollow::counted(read.surfaces.size(), "surface", "surfaces") + ", " +
+                           fernhollow::counted(read.portals.size(), "portal", "portals") + ", " +
+                           fernhollow::counted(read.visible_cells.size(), "visible cell", "visible cells") + ", " +
+                           fernhollow::counted(read.static_objects.size(), "static object", "static objects"),
+                       json_member("environment", json_id(read.environment)) +
+                           json_member("structure", std::to_string(read.structure)) +
+                           json_member("surfaces", std::to_string(read.surfaces.size())) +
+                           json_member("portals", std::to_string(read.portals.size())) +
+                           json_member("visible_cells", std::to_string(read.visible_cells.size())) +
+                           json_member("static_objects", std::to_string(read.static_objects.size()))};
+}
+
+// "0x01000001, 0x01000002" and its JSON array.
+std::pair<std::string, std::string> ids_listed(const std::vector<std::uint32_t>& ids)
+{
+    std::string words;
+    std::string json = "[";
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        words += (i == 0 ? "" : ", ") + fernhollow::hex_id(ids[i]);
+        json += (i == 0 ? "" : ",") + json_id(ids[i]);
+    }
+    return {words, json + "]"};
+}
+
+// The triangles a list of polygons draws: a fan of n - 2 for each side drawn.
+std::size_t triangles_of(const fernhollow::DatPolygons& polygons)
+{
+    std::size_t triangles = 0;
+    for (const auto& polygon : polygons.polygons) {
+        if (polygon.vertex_count < 3) continue;
+        const std::size_t sides = polygon.sides == 1 || polygon.sides == 2 ? 2 : 1;
+        triangles += (polygon.vertex_count - std::size_t{2}) * sides;
+    }
+    return triangles;
+}
+
+Description gfx_obj(const fernhollow::DatGfxObj& read)
+{
+    const auto flags = fernhollow::hex(read.flags);
+    auto words = "flags " + flags + ": " + fernhollow::counted(read.surfaces.size(), "surface", "surfaces") + ", " +
+                 fernhollow::counted(read.vertices.vertices.size(), "vertex", "vertices") + ", " +
+                 fernhollow::counted(read.drawing.polygons.size(), "drawing polygon", "drawing polygons") +
+                 " drawing " + fernhollow::counted(triangles_of(read.drawing), "triangle", "triangles") + ", " +
+                 fernhollow::counted(read.physics_polygons, "physics polygon", "physics polygons");
+    if (read.degrade_id) words += ", degrade id " + fernhollow::hex_id(*read.degrade_id);
+    return Description{words, json_member("flags", json_string(flags)) +
+                                  json_member("surfaces", ids_listed(read.surfaces).second) +
+                                  json_member("vertices", std::to_string(read.vertices.vertices.size())) +
+                                  json_member("drawing_polygons", std::to_string(read.drawing.polygons.size())) +
+                                  json_member("triangles", std::to_string(triangles_of(read.drawing))) +
+                                  json_member("physics_polygons", std::to_string(read.physics_polygons)) +
+                                  json_member("degrade", read.degrade_id ? json_id(*read.degrade_id) : "null")};
+}
+
+Description setup(const fernhollow::DatSetup& read)
+{
+    std::string keys;
+    std::string json_keys = "[";
+    for (std::size_t i = 0; i < read.placements.size(); ++i) {
+        const auto key = read.placements[i].key;
+        keys += (i == 0 ? "" : ", ") + (key == fernhollow::placement_default   ? std::string{"Default"}
+                                        : key == fernhollow::placement_resting ? std::string{"Resting"}
+                                                                               : std::to_string(key));
+        json_keys += (i == 0 ? "" : ",") + std::to_string(key);
+    }
+    auto words = fernhollow::counted(read.parts.size(), "part", "parts") + ", " +
+                 fernhollow::counted(read.placements.size(), "placement frame", "placement frames");
+    if (!read.placements.empty()) words += " (" + keys + ")";
+    const bool parents = (read.flags & fernhollow::setup_parent_indices) != 0;
+    const bool scales = (read.flags & fernhollow::setup_default_scales) != 0;
+    if (parents || scales) {
+        words += std::string{", with "} + (parents ? "parent indices" : "") + (parents && scales ? " and " : "") +
+                 (scales ? "default scales" : "");
+    }
+    return Description{words, json_member("parts", ids_listed(read.parts).second) +
+                                  json_member("placements", json_keys + "]") +
+                                  json_member("parents", parents ? "true" : "false") +
+                                  json_member("scales", scales ? "true" : "false")};
+}
+
+Description environment(const fernhollow::DatEnvironment& read)
+{
+    std::string keys;
+    std::string json = "[";
+    for (std::size_t i = 0; i < read.structures.size(); ++i) {
+        keys += (i == 0 ? ": " : ", ") + std::to_string(read.structures[i].key);
+        json += (i == 0 ? "" : ",") + std::to_string(read.structures[i].key);
+    }
+    return Description{fernhollow::counted(read.structures.size(), "cell structure", "cell structures") + keys,
+                       json_member("structures", json + "]")};
+}
+
+Description degrade_info(const fernhollow::DatDegradeInfo& read)
+{
+    std::vector<std::uint32_t> models;
+    for (const auto& level : read.levels) models.push_back(level.gfx_obj_id);
+    const auto [words, json] = ids_listed(models);
+    return Description{fernhollow::counted(read.levels.size(), "level", "levels") +
+                           (models.empty() ? "" : ": " + words),
+                       json_member("levels", json)};
 }
 
 // Each kind of record the library reads, said.
@@ -169,7 +266,11 @@ struct Describe {
     Description operator()(const fernhollow::DatSound& read) const { return sound(read); }
     Description operator()(const std::optional<fernhollow::DatLandblock>& read) const { return landblock(read); }
     Description operator()(const fernhollow::DatLandblockInfo& read) const { return landblock_info(read); }
-    Description operator()(const fernhollow::DatEnvCellHeader& read) const { return env_cell(read); }
+    Description operator()(const fernhollow::DatEnvCell& read) const { return env_cell(read); }
+    Description operator()(const fernhollow::DatGfxObj& read) const { return gfx_obj(read); }
+    Description operator()(const fernhollow::DatSetup& read) const { return setup(read); }
+    Description operator()(const fernhollow::DatEnvironment& read) const { return environment(read); }
+    Description operator()(const fernhollow::DatDegradeInfo& read) const { return degrade_info(read); }
 };
 
 std::expected<Description, fernhollow::DatFileFault> described(const SelectedFile& file)
