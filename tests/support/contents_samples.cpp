@@ -1,6 +1,7 @@
 #include "support/contents_samples.hpp"
 
 #include "support/content_records.hpp"
+#include "support/model_records.hpp"
 
 #include <array>
 #include <vector>
@@ -92,6 +93,116 @@ std::string highres_sample()
     spec.files.push_back({s::highres_texture, texture_record(s::highres_texture, 101, 2, 1, bytes_of({1, 0, 0, 0}),
                                                              s::portal_only_palette)});
     return write_dat(spec).bytes;
+}
+
+namespace {
+
+// A face of the cube: its four corners counter-clockwise seen from outside, its normal, UVs at the corners.
+void cube_face(GfxObjSpec& cube, std::array<Vec3, 4> corners, Vec3 normal, std::int16_t surface)
+{
+    const auto first = static_cast<std::int16_t>(cube.vertices.size());
+    const std::array<std::pair<float, float>, 4> uvs{{{0, 1}, {1, 1}, {1, 0}, {0, 0}}};
+    for (std::size_t i = 0; i < 4; ++i) cube.vertices.push_back({corners.at(i), normal, {uvs.at(i)}});
+    const auto key = static_cast<std::uint16_t>(cube.drawing.size());
+    cube.drawing.push_back({.key = key,
+                            .positive_surface = surface,
+                            .vertices = {first, static_cast<std::int16_t>(first + 1),
+                                         static_cast<std::int16_t>(first + 2), static_cast<std::int16_t>(first + 3)},
+                            .positive_uvs = {0, 0, 0, 0}});
+}
+
+}  // namespace
+
+DatArchiveSpec models_sample_spec()
+{
+    namespace m = models_sample;
+    DatArchiveSpec spec;
+    const auto add = [&](std::uint32_t id, std::string record) { spec.files.push_back({id, std::move(record)}); };
+    // The cube: its top and bottom of the picture surface 0x08000001 (textures.dat's), its sides plain colour.
+    GfxObjSpec cube{.id = m::cube, .surfaces = {contents_sample::surface, m::colour}};
+    cube_face(cube, {{{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}}}, {0, 0, 1}, 0);
+    cube_face(cube, {{{-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}}}, {0, 0, -1}, 0);
+    cube_face(cube, {{{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}}}, {0, -1, 0}, 1);
+    cube_face(cube, {{{1, -1, -1}, {1, 1, -1}, {1, 1, 1}, {1, -1, 1}}}, {1, 0, 0}, 1);
+    cube_face(cube, {{{1, 1, -1}, {-1, 1, -1}, {-1, 1, 1}, {1, 1, 1}}}, {0, 1, 0}, 1);
+    cube_face(cube, {{{-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}}}, {-1, 0, 0}, 1);
+    add(m::cube, gfx_obj_record(cube));
+    // Panes: a pentagon in z = 0 of sides 2 (the back clipped, its own UVs), a triangle of sides 1 whose
+    // normals are of length 0, and one of sides 0 without UV indices, whose third vertex has no UVs.
+    GfxObjSpec panes{.id = m::panes, .surfaces = {m::glass, m::clipped, m::colour}};
+    panes.vertices = {{{0, 0, 0}, {0, 0, 2}, {{0, 0}, {0.5F, 0.5F}}},
+                      {{1, 0, 0}, {0, 0, 2}, {{1, 0}, {0.5F, 0.5F}}},
+                      {{1.5F, 1, 0}, {0, 0, 2}, {{1, 0.5F}, {0.5F, 0.5F}}},
+                      {{0.5F, 2, 0}, {0, 0, 2}, {{0.5F, 1}, {0.5F, 0.5F}}},
+                      {{-0.5F, 1, 0}, {0, 0, 2}, {{0, 0.5F}, {0.5F, 0.5F}}},
+                      {{0, 0, 1}, {0, 0, 0}, {{0.25F, 0.25F}}},
+                      {{0, 1, 1}, {0, 0, 0}, {{0.75F, 0.25F}}},
+                      {{0, 0, 2}, {1, 0, 0}, {}}};
+    panes.drawing = {{.key = 0,
+                      .sides = 2,
+                      .positive_surface = 0,
+                      .negative_surface = 1,
+                      .vertices = {0, 1, 2, 3, 4},
+                      .positive_uvs = {0, 0, 0, 0, 0},
+                      .negative_uvs = {1, 1, 1, 1, 1}},
+                     // the triangle x = 0 faces +x: (0,0,1), (0,1,1), (0,0,2) turn counter-clockwise seen from it
+                     {.key = 1, .sides = 1, .positive_surface = 2, .vertices = {5, 6, 7}, .positive_uvs = {0, 7, 0}},
+                     {.key = 2, .stippling = 0x4, .positive_surface = 2, .vertices = {0, 1, 7}},
+                     {.key = 3, .positive_surface = 2, .vertices = {0, 1}, .positive_uvs = {0, 0}}};
+    add(m::panes, gfx_obj_record(panes));
+    GfxObjSpec nothing{.id = m::no_drawing, .flags = 0x0, .surfaces = {}, .vertices = {}};
+    add(m::no_drawing, gfx_obj_record(nothing));
+    // Three parts: Default stands them in a row, Resting lays the second on its side and scales the third.
+    SetupSpec three{.id = m::three_parts, .flags = 0x2, .parts = {m::cube, m::panes, m::cube}};
+    three.scales = {{1, 1, 1}, {1, 1, 1}, {0.5F, 0.5F, 0.5F}};
+    three.placements = {
+        {.key = 0, .frames = {{{0, 0, 0}, {}}, {{3, 0, 0}, {}}, {{6, 0, 0}, {}}}},
+        {.key = 101,
+         .frames = {{{0, 0, 1}, {}}, {{0, 4, 0}, {0.7071068F, 0.7071068F, 0, 0}}, {{0, 0, 3}, {0, 0, 0, 1}}}}};
+    add(m::three_parts, setup_record(three));
+    add(m::missing_part, setup_record({.id = m::missing_part,
+                                       .parts = {m::cube, 0x010000FF},
+                                       .placements = {{.key = 0, .frames = {{}, {{2, 0, 0}, {}}}}}}));
+    // A room: structure 2 a floor of 4 m by 4 m, its polygon the cell's surface 1; structure 5 draws nothing.
+    const CellStructureSpec floor{
+        .key = 2,
+        .vertices = {{{0, 0, 0}, {0, 0, 1}, {{0, 0}}},
+                     {{4, 0, 0}, {0, 0, 1}, {{2, 0}}},
+                     {{4, 4, 0}, {0, 0, 1}, {{2, 2}}},
+                     {{0, 4, 0}, {0, 0, 1}, {{0, 2}}}},
+        .polygons = {{.key = 0, .positive_surface = 1, .vertices = {0, 1, 2, 3}, .positive_uvs = {0, 0, 0, 0}}},
+        .portals = {0},
+        .drawing_tree = drawing_leaf({0})};
+    add(m::room, environment_record(m::room, {floor, {.key = 5}}));
+    const auto surface = [](std::uint32_t flags, std::uint32_t colour_or_texture, std::uint32_t palette, float t) {
+        RecordBytes out;
+        out.u32(flags).u32(colour_or_texture);
+        if ((flags & 0x6U) != 0) out.u32(palette);
+        return out.f32(t).f32(0.25F).f32(0.75F).str();
+    };
+    add(m::colour, surface(0x1, 0xFF808040, 0, 0));
+    add(m::clipped, surface(0x4, 0x05000001, 0, 0));
+    add(m::glass, surface(0x1, 0x80FFFFFF, 0, 0.5F));
+    return spec;
+}
+
+DatArchiveSpec rooms_sample_spec()
+{
+    DatArchiveSpec spec{.block_size = 256, .data_set = 2, .subset = 1, .iteration = IterationSpec{982}};
+    // Standing 10 m east and 20 m north in its landblock, a quarter turn about z; the three parts and the
+    // panes stand in it.
+    const EnvCellSpec cell{.id = models_sample::cell,
+                           .flags = 0x2,
+                           .surfaces = {0x0002, 0x0001},
+                           .environment = 0x0001,
+                           .structure = 2,
+                           .frame = {{10, 20, 0}, {0.7071068F, 0, 0, 0.7071068F}},
+                           .portals = {},
+                           .visible = {},
+                           .objects = {{models_sample::three_parts, {{11, 21, 0}, {}}},
+                                       {models_sample::panes, {{12, 22, 0}, {0, 0, 0, 1}}}}};
+    spec.files.push_back({cell.id, env_cell_record(cell)});
+    return spec;
 }
 
 DatArchiveSpec world_sample_spec()

@@ -24,7 +24,23 @@ inline constexpr std::uint32_t surface = 0x08000001;
 inline constexpr std::uint32_t highres_texture = 0x06000100;  // highres.dat's: INDEX16, palette 0x0400007E
 }  // namespace contents_sample
 
+// models.dat (a portal archive) and rooms.dat (a cell archive): models whose pictures are textures.dat's.
+namespace models_sample {
+inline constexpr std::uint32_t cube = 0x01000001;          // 2 m a side about its centre, six faces of 4
+inline constexpr std::uint32_t panes = 0x01000002;         // a pentagon of sides 2, a triangle of sides 1, more
+inline constexpr std::uint32_t no_drawing = 0x01000003;    // draws nothing
+inline constexpr std::uint32_t three_parts = 0x02000001;   // cube, panes, cube; Default and Resting frames
+inline constexpr std::uint32_t missing_part = 0x02000002;  // cube and 0x010000FF, which no archive holds
+inline constexpr std::uint32_t room = 0x0D000001;          // structure 2: a floor; structure 5: nothing drawn
+inline constexpr std::uint32_t colour = 0x08000002;        // 0xFF808040, opaque
+inline constexpr std::uint32_t clipped = 0x08000003;       // surface texture 0x05000001, clipped
+inline constexpr std::uint32_t glass = 0x08000004;         // 0x80FFFFFF, translucency 0.5
+inline constexpr std::uint32_t cell = 0x10100100;          // rooms.dat's: structure 2 of 0x0D000001
+}  // namespace models_sample
+
 DatArchiveSpec textures_sample_spec();
+DatArchiveSpec models_sample_spec();
+DatArchiveSpec rooms_sample_spec();
 std::string textures_sample();
 std::string highres_sample();
 // world.dat (a cell archive): landblocks 0x1010 to 0x1212 but 0x1211, heights rising to the north-east, an

@@ -1,15 +1,14 @@
 // dat_samples [--seeds | --large | --many] <folder>: archives written by the tests' writer. Without an option, those
 // that the README's session and the package checks run kilnpack on: portal.dat and client_portal.dat (a
 // portal archive), client_cell_1.dat (a cell archive); textures.dat, highres.dat and world.dat, which hold
-// pictures, sounds and landblocks. With --seeds, the seeds of the DAT reader's fuzz
-// target: both block sizes, trees of one level and several, compressed, empty and multi-block files,
-// scattered chains and free blocks, each small so that the fuzzer's mutations stay fast. With --large,
-// archives the size of the last retail client's, for the benchmarks: client_portal.dat (79,694 files,
-// about 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered),
-// client_portal_relaid.dat (the portal archive's files in other blocks), and client_portal_compressed.dat
-// (20,000 files, every one compressed), client_textures.dat (20,000 textures in ten formats) and
-// client_world.dat (a cell archive of the whole world's 65,025 landblocks). With --many, many.dat: 4,000
-// small textures, an extraction long enough to interrupt.
+// pictures, sounds and landblocks; models.dat and rooms.dat, models whose pictures textures.dat holds. With --seeds,
+// the seeds of the DAT reader's fuzz target: both block sizes, trees of one level and several, compressed, empty and
+// multi-block files, scattered chains and free blocks, each small so that the fuzzer's mutations stay fast. With
+// --large, archives the size of the last retail client's, for the benchmarks: client_portal.dat (79,694 files, about
+// 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered), client_portal_relaid.dat (the portal
+// archive's files in other blocks), and client_portal_compressed.dat (20,000 files, every one compressed),
+// client_textures.dat (20,000 textures in ten formats) and client_world.dat (a cell archive of the whole world's 65,025
+// landblocks). With --many, many.dat: 4,000 small textures, an extraction long enough to interrupt.
 #include "support/content_records.hpp"
 #include "support/contents_samples.hpp"
 #include "support/dat_writer.hpp"
@@ -42,6 +41,8 @@ Samples session_samples()
         {"textures.dat", fernhollow::tests::textures_sample()},
         {"highres.dat", fernhollow::tests::highres_sample()},
         {"world.dat", fernhollow::tests::world_sample()},
+        {"models.dat", fernhollow::tests::write_dat(fernhollow::tests::models_sample_spec()).bytes},
+        {"rooms.dat", fernhollow::tests::write_dat(fernhollow::tests::rooms_sample_spec()).bytes},
     };
 }
 

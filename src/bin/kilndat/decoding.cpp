@@ -1,5 +1,7 @@
 #include "bin/kilndat/decoding.hpp"
 
+#include "bin/kilndat/models.hpp"
+
 #include <fernhollow-tools/dat_contents.hpp>
 
 #include <algorithm>
@@ -12,6 +14,10 @@ using fernhollow::DatFileType;
 
 // Of a texture's pixel data, the most its pixels take: a DXT1 block of 8 bytes is 16 pixels of 4.
 constexpr std::uint64_t most_pixels_a_byte = 8;
+// A model's triangles take more than its record: each polygon's vertex, two bytes of it, may be a glTF vertex
+// of 32 bytes and the indices of two triangles, on each of two sides, with what finds them again; then the
+// file that holds them.
+constexpr std::uint64_t most_model_bytes_a_byte = 128;
 // Beside the pixels, the PNG writer holds their filtered rows and what they deflate to (each about the
 // pixels' size), then the file.
 constexpr std::uint64_t png_writer_copies = 3;
@@ -49,14 +55,20 @@ std::expected<DecodedFile, DecodeFault> picture(const fernhollow::DatTextureInfo
 }  // namespace
 
 std::expected<DecodedFile, DecodeFault> decode_file(DatFileType type, std::uint32_t id, std::vector<std::byte> contents,
-                                                    ArchivePalettes& palettes)
+                                                    Decoders& decoders)
 {
     auto record = fernhollow::read_record(type, id, contents);
     if (!record) return DecodedFile{"bin", std::move(contents)};  // a layout not read: its bytes
     if (!*record) return std::unexpected(std::move(record->error()));
     auto& read = **record;
     if (const auto* texture = std::get_if<fernhollow::DatTextureInfo>(&read)) {
-        return picture(*texture, std::move(contents), palettes);
+        return picture(*texture, std::move(contents), decoders.palettes);
+    }
+    if (is_model(read)) {
+        contents = {};
+        auto model = model_file(id, read, decoders.models);
+        if (!*model) return std::unexpected(std::move(model->error()));
+        return DecodedFile{"glb", std::move((*model)->glb), std::move((*model)->needs)};
     }
     if (auto* sound = std::get_if<fernhollow::DatSound>(&read)) {
         return DecodedFile{sound->mp3() ? "mp3" : "wav", std::move(sound->file)};
@@ -68,7 +80,11 @@ std::uint64_t most_decoding_memory(DatFileType type, std::uint64_t contents)
 {
     switch (type) {
     case DatFileType::Texture: return contents + (most_pixels_a_byte * contents * png_writer_copies);
-    case DatFileType::Wave: return 2 * contents;                             // the record, and its WAV file
+    case DatFileType::Wave: return 2 * contents;  // the record, and its WAV file
+    case DatFileType::GfxObj:
+    case DatFileType::Setup:
+    case DatFileType::Environment:
+    case DatFileType::EnvCell: return contents * most_model_bytes_a_byte;
     default: return fernhollow::reads_type(type) ? 2 * contents : contents;  // the record, and its value
     }
 }

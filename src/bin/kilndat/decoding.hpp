@@ -1,10 +1,12 @@
 // What extract --decode writes for a file: a texture as a PNG picture (a JPEG texture as its JPEG), a sound
-// as a WAV file (an MP3 sound as its stream), anything else as its bytes, once a record of a kind the
-// library reads (a palette, a surface, a landblock) has been read whole.
+// as a WAV file (an MP3 sound as its stream), a model (GfxObj, Setup, Environment, EnvCell) as a glTF binary
+// file, anything else as its bytes, once a record of a kind the library reads (a palette, a surface, a
+// landblock) has been read whole.
 #pragma once
 
 #include "bin/kilndat/layer.hpp"
 
+#include "bin/kilndat/model_sources.hpp"
 #include "bin/kilndat/palettes.hpp"
 #include "bin/kilndat/png.hpp"
 
@@ -21,8 +23,15 @@
 namespace kilndat {
 
 struct DecodedFile {
-    std::string_view extension;  // "png", "jpg", "wav", "mp3", "bin"
+    std::string_view extension;  // "png", "jpg", "wav", "mp3", "glb", "bin"
     std::vector<std::byte> bytes;
+    std::vector<NeedFault> needs = {};  // NOLINT(readability-redundant-member-init): what a model is without
+};
+
+// What decoding looks up in other records: a texture's palette, a model's surfaces, pictures and parts.
+struct Decoders {
+    ArchivePalettes& palettes;
+    ModelSources& models;
 };
 
 // A picture that is not made a PNG file, and why: too large for one (said before it is decoded), or no memory.
@@ -37,7 +46,7 @@ using DecodeFault = std::variant<fernhollow::DatFileFault, PaletteFault, NoPngFi
 
 // The file's record (its contents, taken) decoded as what it holds.
 std::expected<DecodedFile, DecodeFault> decode_file(fernhollow::DatFileType type, std::uint32_t id,
-                                                    std::vector<std::byte> contents, ArchivePalettes& palettes);
+                                                    std::vector<std::byte> contents, Decoders& decoders);
 
 // The most memory decoding a record of this type and length may take, what it decodes to held with it:
 // known before the record is read.

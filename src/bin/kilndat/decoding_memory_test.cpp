@@ -29,9 +29,11 @@ TEST_CASE("extract --decode: a picture too large for a PNG file is refused from 
     const kilndat::DamagedChains none;
     kilndat::MemoryBudget budget{kilndat::files_in_hand_bytes};
     kilndat::ArchivePalettes palettes{{}, budget};
+    kilndat::ModelSources models{{}, palettes, budget};
+    kilndat::Decoders decoders{palettes, models};
     std::optional<std::expected<kilndat::DecodedFile, kilndat::DecodeFault>> decoded;
     const auto spent = fernhollow::tests::counted_memory::most_held_by([&] {
-        decoded = kilndat::decode_file(fernhollow::DatFileType::Texture, 0x06000001, std::move(record), palettes);
+        decoded = kilndat::decode_file(fernhollow::DatFileType::Texture, 0x06000001, std::move(record), decoders);
     });
     REQUIRE(decoded);
     REQUIRE_FALSE(*decoded);

@@ -24,26 +24,30 @@ TEST_CASE("textures decoded side by side, their palettes read once and shared, e
     const kilndat::DamagedChains none;
     const std::vector<std::uint32_t> ids{sample::p8_texture, 0x0600000D, sample::dxt1_texture, sample::r8g8b8_texture};
     // Called on other threads too: nothing thrown, a failure is empty bytes.
-    const auto decoded = [&](kilndat::ArchivePalettes& palettes, std::uint32_t id) {
+    const auto decoded = [&](kilndat::Decoders& decoders, std::uint32_t id) {
         auto contents = archive->read(id);
         if (!contents) return std::vector<std::byte>{};
-        auto file = kilndat::decode_file(fernhollow::DatFileType::Texture, id, std::move(*contents), palettes);
+        auto file = kilndat::decode_file(fernhollow::DatFileType::Texture, id, std::move(*contents), decoders);
         return file ? std::move(file->bytes) : std::vector<std::byte>{};
     };
     std::vector<std::vector<std::byte>> alone;
     for (const auto id : ids) {
         kilndat::MemoryBudget budget{kilndat::files_in_hand_bytes};
         kilndat::ArchivePalettes palettes{{{"textures.dat", &*archive, &none}}, budget};
-        alone.push_back(decoded(palettes, id));
+        kilndat::ModelSources models{{}, palettes, budget};
+        kilndat::Decoders decoders{palettes, models};
+        alone.push_back(decoded(decoders, id));
         CHECK_FALSE(alone.back().empty());
     }
     kilndat::MemoryBudget budget{kilndat::files_in_hand_bytes};
     kilndat::ArchivePalettes shared{{{"textures.dat", &*archive, &none}}, budget};
+    kilndat::ModelSources models{{}, shared, budget};
+    kilndat::Decoders decoders{shared, models};
     constexpr std::size_t rounds = 400;
     std::vector<std::vector<std::byte>> together(rounds);
     std::atomic<std::size_t> next{0};
     fernhollow::ThreadPool::shared().run(8, [&] {
-        for (auto i = next++; i < rounds; i = next++) together[i] = decoded(shared, ids[i % ids.size()]);
+        for (auto i = next++; i < rounds; i = next++) together[i] = decoded(decoders, ids[i % ids.size()]);
     });
     for (std::size_t i = 0; i < rounds; ++i) CHECK(together[i] == alone[i % ids.size()]);
     // The one palette, kept for the next texture, is all the budget holds once the textures are done.

@@ -21,9 +21,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -57,6 +59,34 @@ StyledText palette_not_had(StyledText said, const PaletteFault& palette)
     case PaletteFault::Why::NoMemory: break;
     }
     return said.append("there is not enough memory for its palette " + id);
+}
+
+// A record a model needs that could not be had, said once for every model that needs it; with a tip the
+// first time one is missing (`tipped` says whether it has been).
+StyledText need_not_had(const std::string& archive, std::uint32_t model, const NeedFault& need, bool& tipped)
+{
+    auto said = file_subject(archive, model)
+                    .append(" needs " + std::string{fernhollow::type_name(need.type)} + " " +
+                            fernhollow::hex_id(need.id) + ", which ");
+    const bool missing = need.unfit.empty() && need.source.why == SourceFault::Why::Missing;
+    if (!need.unfit.empty()) {
+        said.append(fernhollow::escape_text(need.unfit));
+    } else if (missing) {
+        said.append("is in none of the archives given");
+    } else if (need.source.why == SourceFault::Why::Unusable) {
+        said.append("cannot be used (")
+            .append(sentence_about_archive(need.source.archive.value_or(""), *need.source.error))
+            .append(")");
+    } else {
+        said.append("there was not enough memory to read");
+    }
+    said.append(": it and every other model that needs it are written without it");
+    if (missing && !tipped) {
+        said.append(std::string{"\n\n  tip: give the archive that holds it with --with ARCHIVE: the portal archive"} +
+                    (need.type == fernhollow::DatFileType::Texture ? ", or the high-resolution one" : ""));
+        tipped = true;
+    }
+    return said;
 }
 
 // Why a file is not written decoded: its record damaged (or memory for it refused), its palette not to be
@@ -172,24 +202,51 @@ Finished write_file(const CommandLine& args, Destination& destination, fernhollo
     return Finished::Stop;
 }
 
-// What extraction needs beside its command line: the chains it passes over, the palettes, the budget.
+// What extraction needs beside its command line: the chains it passes over, what decoding looks up, the
+// budget; and, on the calling thread, the records models need that have been said to be missing.
 struct Extraction {
     const CommandLine& args;
     const fernhollow::DatArchive& archive;
     const DamagedChains& damaged;
-    ArchivePalettes* palettes;  // with --decode
+    Decoders* decoders;  // with --decode
     MemoryBudget& budget;
+    std::set<std::pair<fernhollow::DatFileType, std::uint32_t>> needs_said = {};
+    bool tipped = false;
+};
+
+// A file as it is written, held until it is: what it takes counted in the budget, since a model's file is
+// larger than what its cost said before it was read (its parts and pictures are other records').
+struct HeldFile {
+    DecodedFile file;
+    MemoryBudget& budget;
+    HeldFile(DecodedFile decoded, MemoryBudget& held_in) : file(std::move(decoded)), budget(held_in)
+    {
+        budget.take(file.bytes.size());
+    }
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    ~HeldFile() { budget.give_back(file.bytes.size()); }
 };
 
 // A selected file made ready to write, on any thread: its bytes as they are written (with --decode, as a
-// picture or a sound file), or why it is not written.
+// picture, a sound file or a model), or why it is not written.
 std::expected<DecodedFile, PassedOver> prepared(const Extraction& extraction, SelectedFile& file)
 {
-    if (extraction.palettes == nullptr) return DecodedFile{"bin", std::move(file.contents)};
-    auto decoded = decode_file(file.type, file.entry.id, std::move(file.contents), *extraction.palettes);
+    if (extraction.decoders == nullptr) return DecodedFile{"bin", std::move(file.contents)};
+    auto decoded = decode_file(file.type, file.entry.id, std::move(file.contents), *extraction.decoders);
     if (!decoded)
         return std::unexpected(PassedOver{not_decoded(extraction.args.archive, file.entry.id, decoded.error())});
     return std::move(*decoded);
+}
+
+// What a model is written without, each record said the first time a model needs it; whether anything is.
+bool said_needs(Extraction& extraction, std::uint32_t model, const std::vector<NeedFault>& needs)
+{
+    for (const auto& need : needs) {
+        if (extraction.needs_said.emplace(need.type, need.id).second)
+            tell_error(need_not_had(extraction.args.archive, model, need, extraction.tipped));
+    }
+    return !needs.empty();
 }
 
 // A file whose chain reaches another record's blocks, or is broken, is passed over before it is read.
@@ -210,31 +267,33 @@ PassOver pass_of(const Extraction& extraction, const Selection& selection)
         .participle = "extracted",
         .budget = &extraction.budget,
         .cost =
-            [decodes = extraction.palettes != nullptr, kind = fernhollow::kind_of(extraction.archive.header())](
+            [decodes = extraction.decoders != nullptr, kind = fernhollow::kind_of(extraction.archive.header())](
                 const fernhollow::DatEntry& entry, std::uint64_t contents) {
                 return decodes ? most_decoding_memory(fernhollow::type_of(kind, entry.id), contents) : contents;
             },
         .unread = [&extraction](const fernhollow::DatEntry& entry) { return passed_over_unread(extraction, entry); }};
 }
 
-int to_folder(const Extraction& extraction, const Selection& selection)
+int to_folder(Extraction& extraction, const Selection& selection)
 {
     const auto& args = extraction.args;
     Destination destination{fernhollow::path_from_utf8(args.to)};
-    const auto end = each_selected_file(pass_of(extraction, selection),
-                                        [&](SelectedFile& file) -> std::expected<Finish, PassedOver> {
-                                            auto ready = prepared(extraction, file);
-                                            if (!ready) return std::unexpected(std::move(ready.error()));
-                                            auto held = std::make_shared<DecodedFile>(std::move(*ready));
-                                            return [&args, &destination, type = file.type, id = file.entry.id, held] {
-                                                return write_file(args, destination, type, id, *held);
-                                            };
-                                        });
+    bool without = false;  // a model written without a record it needs
+    const auto end = each_selected_file(
+        pass_of(extraction, selection), [&](SelectedFile& file) -> std::expected<Finish, PassedOver> {
+            auto ready = prepared(extraction, file);
+            if (!ready) return std::unexpected(std::move(ready.error()));
+            auto held = std::make_shared<HeldFile>(std::move(*ready), extraction.budget);
+            return [&, type = file.type, id = file.entry.id, held] {
+                without = said_needs(extraction, id, held->file.needs) || without;
+                return write_file(args, destination, type, id, held->file);
+            };
+        });
     if (end.ended || end.none_selected) return code(ExitStatus::Failed);
     const auto said =
         fernhollow::counted(end.done, "file", "files") + " extracted to " + fernhollow::quoted_text(args.to) + "\n";
     const bool shown = fernhollow::cli::print(StyledText{}.append(said));
-    return code(!end.faults && shown ? ExitStatus::Done : ExitStatus::Failed);
+    return code(!end.faults && !without && shown ? ExitStatus::Done : ExitStatus::Failed);
 }
 
 // The entries the selection names, at most two, the directory walked past its damage; nullopt once standard
@@ -266,7 +325,7 @@ std::optional<std::vector<fernhollow::DatEntry>> first_two_selected(const fernho
     return entries;
 }
 
-int to_output(const Extraction& extraction, const Selection& selection)
+int to_output(Extraction& extraction, const Selection& selection)
 {
     const auto& args = extraction.args;
     bool damaged = false;
@@ -295,9 +354,10 @@ int to_output(const Extraction& extraction, const Selection& selection)
         tell_error(ready.error().said);
         return code(ExitStatus::Failed);
     }
+    const bool without = said_needs(extraction, entry.id, ready->needs);
     const std::string_view bytes{reinterpret_cast<const char*>(ready->bytes.data()), ready->bytes.size()};
     const bool put = fernhollow::cli::put(bytes);
-    return code(put && !damaged ? ExitStatus::Done : ExitStatus::Failed);
+    return code(put && !damaged && !without ? ExitStatus::Done : ExitStatus::Failed);
 }
 
 }  // namespace
@@ -323,12 +383,13 @@ int run_extract(const CommandLine& args)
         if (!checked) return code(ExitStatus::Failed);
         with_damaged.push_back(std::move(*checked));
     }
-    std::vector<PaletteArchive> palette_archives{{args.archive, &opened->archive, &*damaged}};
-    for (std::size_t i = 0; i < with.size(); ++i)
-        palette_archives.push_back({args.with[i], &with[i], &with_damaged[i]});
+    std::vector<SourceArchive> sources{{args.archive, &opened->archive, &*damaged}};
+    for (std::size_t i = 0; i < with.size(); ++i) sources.push_back({args.with[i], &with[i], &with_damaged[i]});
     MemoryBudget budget{files_in_hand_bytes};
-    ArchivePalettes palettes{std::move(palette_archives), budget};
-    const Extraction extraction{args, opened->archive, *damaged, args.decode ? &palettes : nullptr, budget};
+    ArchivePalettes palettes{sources, budget};
+    ModelSources models{sources, palettes, budget};
+    Decoders decoders{palettes, models};
+    Extraction extraction{args, opened->archive, *damaged, args.decode ? &decoders : nullptr, budget};
     return args.to_stdout ? to_output(extraction, opened->selection) : to_folder(extraction, opened->selection);
 }
 

@@ -1,35 +1,24 @@
-// The palettes that textures name, looked for in the texture's own archive and then in each archive given
-// with --with, in that order (a high-resolution archive's textures take the portal archive's palettes). Each
+// The palettes that textures name, looked for in the archives a texture's records are (sources.hpp). Each
 // is read once and shared by every texture and thread that uses it, never copied; what it takes is counted
 // in the memory budget of the files in hand.
 #pragma once
 
 #include "bin/kilndat/layer.hpp"
 
-#include "bin/kilndat/damaged_chains.hpp"
 #include "bin/kilndat/memory_budget.hpp"
+#include "bin/kilndat/shared_once.hpp"
+#include "bin/kilndat/sources.hpp"
 
-#include <fernhollow-tools/dat.hpp>
 #include <fernhollow-tools/dat_contents.hpp>
 
-#include <condition_variable>
 #include <cstdint>
 #include <expected>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kilndat {
-
-// An archive palettes are looked for in, and its files that nothing may use.
-struct PaletteArchive {
-    std::string path;  // as the command line gave it
-    const fernhollow::DatArchive* archive;
-    const DamagedChains* damaged;
-};
 
 // Why a palette could not be had.
 struct PaletteFault {
@@ -49,32 +38,18 @@ using SharedPalette = std::shared_ptr<const fernhollow::DatPalette>;
 
 class ArchivePalettes {
 public:
-    ArchivePalettes(std::vector<PaletteArchive> archives, MemoryBudget& budget);
-    ArchivePalettes(const ArchivePalettes&) = delete;
-    ArchivePalettes& operator=(const ArchivePalettes&) = delete;
+    ArchivePalettes(std::vector<SourceArchive> archives, MemoryBudget& budget);
 
-    // The palette, read the first time it is asked for (a thread that asks while another reads it waits for
-    // that reading); or why not, told the same way each time. May be called from several threads at once.
+    // The palette, read the first time it is asked for; or why not, told the same way each time. May be
+    // called from several threads at once.
     std::expected<SharedPalette, PaletteFault> find(std::uint32_t id);
 
 private:
-    struct Kept {
-        bool reading = false;
-        std::optional<std::expected<SharedPalette, PaletteFault>> found;
-        std::uint64_t bytes = 0;
-        std::uint64_t last_used = 0;
-    };
+    Made<fernhollow::DatPalette, PaletteFault> read(std::uint32_t id);
 
-    std::expected<SharedPalette, PaletteFault> read(std::uint32_t id);
-    void keep_within_bound(std::uint32_t just_read);
-
-    std::vector<PaletteArchive> archives_;
+    std::vector<SourceArchive> archives_;
     MemoryBudget& budget_;
-    std::mutex mutex_;
-    std::condition_variable read_;
-    std::unordered_map<std::uint32_t, Kept> kept_;
-    std::uint64_t kept_bytes_ = 0;
-    std::uint64_t uses_ = 0;
+    SharedOnce<std::uint32_t, fernhollow::DatPalette, PaletteFault> palettes_;
 };
 
 }  // namespace kilndat

@@ -196,8 +196,8 @@ Description gfx_obj(const fernhollow::DatGfxObj& read)
     const auto flags = fernhollow::hex(read.flags);
     auto words = "flags " + flags + ": " + fernhollow::counted(read.surfaces.size(), "surface", "surfaces") + ", " +
                  fernhollow::counted(read.vertices.vertices.size(), "vertex", "vertices") + ", " +
-                 fernhollow::counted(read.drawing.polygons.size(), "drawing polygon", "drawing polygons") +
-                 " drawing " + fernhollow::counted(triangles_of(read.drawing), "triangle", "triangles") + ", " +
+                 fernhollow::counted(read.drawing.polygons.size(), "drawing polygon", "drawing polygons") + " (" +
+                 fernhollow::counted(triangles_of(read.drawing), "triangle", "triangles") + "), " +
                  fernhollow::counted(read.physics_polygons, "physics polygon", "physics polygons");
     if (read.degrade_id) words += ", degrade id " + fernhollow::hex_id(*read.degrade_id);
     return Description{words, json_member("flags", json_string(flags)) +

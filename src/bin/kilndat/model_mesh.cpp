@@ -1,0 +1,129 @@
+#include "bin/kilndat/model_mesh.hpp"
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace kilndat {
+namespace {
+
+using fernhollow::DatPolygons;
+using fernhollow::DatVertices;
+using Vector = std::array<double, 3>;
+
+Vector vector_of(const fernhollow::DatVector3& v)
+{
+    return {v.x, v.y, v.z};
+}
+
+// The vector made unit length; nullopt for one of length 0.
+std::optional<Vector> unit(const Vector& v)
+{
+    const double length = std::sqrt((v[0] * v[0]) + (v[1] * v[1]) + (v[2] * v[2]));
+    if (length == 0) return std::nullopt;
+    return Vector{v[0] / length, v[1] / length, v[2] / length};
+}
+
+// A polygon's own normal, from its first three vertices (counter-clockwise seen from its positive side);
+// (0, 0, 1) where they give none.
+Vector polygon_normal(const DatVertices& vertices, const DatPolygons& list, const DatPolygons::Polygon& polygon)
+{
+    const auto at = [&](std::size_t i) {
+        return vector_of(vertices.vertices[static_cast<std::size_t>(list.vertex_ids[polygon.first + i])].position);
+    };
+    const auto a = at(0);
+    const auto b = at(1);
+    const auto c = at(2);
+    const Vector u{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const Vector v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const Vector cross{(u[1] * v[2]) - (u[2] * v[1]), (u[2] * v[0]) - (u[0] * v[2]), (u[0] * v[1]) - (u[1] * v[0])};
+    return unit(cross).value_or(Vector{0, 0, 1});
+}
+
+// One side of a polygon as it is drawn.
+struct Side {
+    bool back;
+    std::int16_t surface;
+    const std::vector<std::uint8_t>* uvs;  // its UV indices; null where it has none
+};
+
+class Group {
+public:
+    // The glTF vertex for (vertex, UV, side), and for the polygon too where `own_normal` is given.
+    std::uint32_t vertex(const DatVertices& vertices, std::int16_t id, std::uint8_t uv_index, bool back,
+                         std::optional<std::uint32_t> polygon, const std::optional<Vector>& own_normal)
+    {
+        const auto& stored = vertices.vertices[static_cast<std::size_t>(id)];
+        // A UV index past the vertex's UVs takes its first; a vertex with none takes (0, 0).
+        const std::uint8_t uv = uv_index < stored.uv_count ? uv_index : 0;
+        const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint16_t>(id)) |
+                                  (std::uint64_t{uv} << 16U) | (std::uint64_t{back ? 1U : 0U} << 24U) |
+                                  (polygon ? (std::uint64_t{*polygon} + 1) << 25U : 0);
+        const auto [found, added] = made_.try_emplace(key, static_cast<std::uint32_t>(triangles.vertex_count()));
+        if (!added) return found->second;
+        const auto normal = own_normal ? *own_normal : *unit(vector_of(stored.normal));
+        const double sign = back ? -1 : 1;
+        triangles.positions.insert(triangles.positions.end(),
+                                   {stored.position.x, stored.position.y, stored.position.z});
+        for (const auto component : normal) triangles.normals.push_back(static_cast<float>(sign * component));
+        const auto coordinates =
+            stored.uv_count == 0 ? fernhollow::DatUv{0, 0} : vertices.uvs[stored.first_uv + std::size_t{uv}];
+        triangles.uvs.insert(triangles.uvs.end(), {coordinates.u, coordinates.v});
+        return found->second;
+    }
+
+    gltf::Triangles triangles;
+
+private:
+    std::unordered_map<std::uint64_t, std::uint32_t> made_;
+};
+
+}  // namespace
+
+std::vector<SurfaceTriangles> model_triangles(const DatVertices& vertices, const DatPolygons& polygons,
+                                              const std::function<std::size_t(std::int16_t surface)>& group_of)
+{
+    std::map<std::size_t, Group> groups;
+    for (std::size_t p = 0; p < polygons.polygons.size(); ++p) {
+        const auto& polygon = polygons.polygons[p];
+        const std::size_t n = polygon.vertex_count;
+        if (n < 3) continue;  // draws nothing
+        std::vector<Side> sides{
+            {false, polygon.positive_surface, polygon.has_positive_uvs ? &polygons.positive_uvs : nullptr}};
+        if (polygon.sides == 1) sides.push_back({true, polygon.positive_surface, sides.front().uvs});
+        if (polygon.sides == 2) {
+            sides.push_back(
+                {true, polygon.negative_surface, polygon.has_negative_uvs ? &polygons.negative_uvs : nullptr});
+        }
+        // A vertex whose stored normal has length 0 takes the polygon's, and is a vertex of this polygon alone.
+        std::optional<Vector> own;
+        const auto needs_own = [&](std::size_t i) {
+            const auto id = static_cast<std::size_t>(polygons.vertex_ids[polygon.first + i]);
+            return !unit(vector_of(vertices.vertices[id].normal)).has_value();
+        };
+        for (const auto& side : sides) {
+            auto& group = groups[group_of(side.surface)];
+            std::vector<std::uint32_t> corner(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const bool zero = needs_own(i);
+                if (zero && !own) own = polygon_normal(vertices, polygons, polygon);
+                const auto uv = side.uvs != nullptr ? (*side.uvs)[polygon.first + i] : std::uint8_t{0};
+                corner[i] = group.vertex(vertices, polygons.vertex_ids[polygon.first + i], uv, side.back,
+                                         zero ? std::optional{static_cast<std::uint32_t>(p)} : std::nullopt,
+                                         zero ? own : std::nullopt);
+            }
+            auto& indices = group.triangles.indices;
+            for (std::size_t i = 1; i + 1 < n; ++i) {
+                indices.insert(indices.end(), {corner[0], side.back ? corner[i + 1] : corner[i],
+                                               side.back ? corner[i] : corner[i + 1]});
+            }
+        }
+    }
+    std::vector<SurfaceTriangles> out;
+    out.reserve(groups.size());
+    for (auto& [group, made] : groups) out.push_back({group, std::move(made.triangles)});
+    return out;
+}
+
+}  // namespace kilndat
