@@ -8,6 +8,7 @@ stage() { printf '\n==== %s (at %ds)\n' "$*" $((SECONDS - started)); }
 
 bash scripts/setup.sh check
 bash scripts/mingw_deps.sh
+export FERNHOLLOW_REQUIRE_VIEWERS=1  # the second readers of decoded files run, not skipped
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}  # the tests of each stage side by side
 # A compile per core: ninja's default of two more only makes the compiles fight over the caches.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}

@@ -8,8 +8,8 @@ caught when one of them fails (or the build does). The report lists the faults t
 where they are, so that the tests can be made to catch them.
 
 Usage: mutants.py [--workers N] [--every K] [FILE...]
-  FILE...     the sources to plant faults in (default: the readers of what the files hold, kilndat's png.cpp
-              and map.cpp)
+  FILE...     the sources to plant faults in (default: the readers of what the files hold, and kilndat's
+              pictures, map and models)
   --every K   plant every K-th fault only (default 1: all of them)
   --workers N trees and builds side by side (default: a quarter of the CPUs this machine has; each build
               with sanitizers takes gigabytes)
@@ -30,15 +30,18 @@ from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
 DEFAULT_FILES = sorted(str(p.relative_to(ROOT)) for p in (ROOT / "src/contents").glob("*.cpp")
-                       if not p.name.endswith("_test.cpp")) + ["src/bin/kilndat/png.cpp", "src/bin/kilndat/map.cpp"]
+                       if not p.name.endswith("_test.cpp")) + [
+    "src/bin/kilndat/" + name for name in ("png.cpp", "map.cpp", "model_mesh.cpp", "materials.cpp", "gltf.cpp",
+                                           "models.cpp", "model_sources.cpp")]
 # The tests that cover what the files hold, and the executables they need.
 TARGETS = ["fernhollow_edge_tests", "fernhollow_memory_tests", "kilndat_unit_tests", "kilndat_thread_tests",
            "kilndat_process_tests", "kilndat"]
-TESTS = [["tests/fernhollow_edge_tests", "-tc=*texture*,*palette*,*DXT*,*JPEG*,*sound*,*landblock*,*surface*"],
+TESTS = [["tests/fernhollow_edge_tests", "-tc=*texture*,*palette*,*DXT*,*JPEG*,*sound*,*landblock*,*surface*,*GfxObj*,"
+                                         "*Setup*,*BSP*,*Environment*,*packed*"],
          ["tests/fernhollow_memory_tests"],
          ["tests/kilndat_unit_tests"],
          ["tests/kilndat_thread_tests"],
-         ["tests/kilndat_process_tests", "-tc=*decode*,*show*,*map*,*palette*,*memory*,*in hand*,*read once*"]]
+         ["tests/kilndat_process_tests", "-tc=*decode*,*show*,*map*,*palette*,*memory*,*in hand*,*read once*,*model*"]]
 
 # (pattern, replacement, what the fault is): each match of a pattern on a line is one fault.
 OPERATORS = [

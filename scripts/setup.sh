@@ -17,7 +17,8 @@ check=(
   clang-19 clang-tidy-19 clang-format-19    # second compiler, analysis, format check
   libclang-rt-19-dev                        # libFuzzer and clang's sanitizer runtimes
   libbenchmark-dev hyperfine time           # benchmarks, and their peak memory
-  python3-pil                               # Pillow, what kilndat's pictures are measured against
+  python3-pil pngcheck                      # Pillow, what kilndat's pictures are measured against; a PNG checker
+  assimp-utils                              # a second reader of kilndat's glTF models
   g++-mingw-w64-x86-64-posix wine64         # the Windows build, and running its tests
   libz-mingw-w64-dev                        # zlib for the Windows build (libdeflate: built below)
   libc++-19-dev libc++abi-19-dev            # the libc++ build (the standard library of macOS)
@@ -41,4 +42,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   "${sudo[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The Khronos glTF validator and three.js, from npm's registry at the versions (and hashes) the lock file
+# pins: node runs them on kilndat's models.
+if [ "$purpose" = check ] && [ ! -d tests/viewers/node_modules/gltf-validator ]; then
+  echo "setup: installing tests/viewers' node packages"
+  npm ci --prefix "$(dirname "$0")/../tests/viewers" --no-audit --no-fund --loglevel=error >/dev/null
 fi
