@@ -46,7 +46,8 @@ fi
 
 # The Khronos glTF validator and three.js, from npm's registry at the versions (and hashes) the lock file
 # pins: node runs them on kilndat's models.
-if [ "$purpose" = check ] && [ ! -d tests/viewers/node_modules/gltf-validator ]; then
+viewers=$(dirname "$0")/../tests/viewers
+if [ "$purpose" = check ] && [ ! -d "$viewers/node_modules/gltf-validator" ]; then
   echo "setup: installing tests/viewers' node packages"
-  npm ci --prefix "$(dirname "$0")/../tests/viewers" --no-audit --no-fund --loglevel=error >/dev/null
+  npm ci --prefix "$viewers" --no-audit --no-fund --loglevel=error >/dev/null
 fi

@@ -17,7 +17,7 @@ fail() {
 mkdir -p "$scratch/tree/build/dev" "$scratch/bin"
 cp -r "$source_dir/scripts" "$scratch/tree/"
 record=$scratch/record
-for tool in apt-get cmake sudo; do
+for tool in apt-get cmake sudo npm; do
     printf '#!/bin/sh\necho "%s $*" >>%q\n' "$tool" "$record" >"$scratch/bin/$tool"
 done
 printf 'exec "$@"\n' >>"$scratch/bin/sudo"
@@ -46,7 +46,10 @@ for package in "${main_job[@]}" clang-19 wine64 libz-mingw-w64-dev lintian devsc
     grep -qx "$package" <<<"$check" || fail "the test command's set-up does not ask for $package"
 done
 
+grep -q '^npm ci' "$record" || fail "the test command's set-up does not install the node packages"
+
 touch "$installed"
+mkdir -p "$scratch/tree/tests/viewers/node_modules/gltf-validator"
 for purpose in main check; do
     asked setup.sh "$purpose" >/dev/null
     [[ ! -s $record ]] || fail "with everything installed, setup.sh $purpose still called: $(cat "$record")"
