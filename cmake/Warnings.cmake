@@ -4,11 +4,9 @@ function(fernhollow_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion -Wshadow)
 endfunction()
 
-# The tests write records from specifications by designated initializers that leave fields to their
-# defaults: g++ 12 warns of each such field though its default member initializer gives it (no later
-# release does), so that one warning is off in the targets that write them.
+# The tests write records from specifications by designated initializers that leave most fields to their
+# defaults, which is the point of a specification: g++ 12 and clang 19 warn of each field left out, so that
+# one warning is off in the targets that write them (and in no code that ships).
 function(fernhollow_partial_designated_initializers target)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
-  endif()
+  target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
 endfunction()

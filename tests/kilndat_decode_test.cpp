@@ -184,7 +184,7 @@ TEST_CASE("kilndat extract --decode: a palette looked for in the archives given,
     // --with reads palettes only for --decode.
     const auto without = kilndat({"extract", "highres.dat", "--with", "textures.dat", "--to", "out"});
     CHECK(without.exit_status == refused);
-    CHECK(holds(without.err, "--with gives archives of palettes, which only --decode reads"));
+    CHECK(holds(without.err, "--with gives archives of what decoded files need, which only --decode reads"));
     // A --with archive that cannot be opened ends it before anything is written.
     const auto missing = kilndat({"extract", "highres.dat", "--decode", "--with", "missing.dat", "--to", "none"});
     CHECK(missing.exit_status == failed);

@@ -366,7 +366,7 @@ int run_extract(const CommandLine& args)
 {
     const auto opened = open_selected(args.archive, args.selection);
     if (!opened) return opened.error();
-    // The archives of palettes, all opened before anything is written.
+    // The archives of what decoded files need, all opened before anything is written.
     std::vector<fernhollow::DatArchive> with;
     for (const auto& path : args.with) {
         auto archive = open_archive(path);

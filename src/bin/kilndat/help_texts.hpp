@@ -43,7 +43,7 @@ inline constexpr std::array<std::string_view, 8> verify_checks{{
 }};
 
 // How extract writes, into a folder that others may write into too.
-inline constexpr std::array<std::string_view, 6> extract_rules{{
+inline constexpr std::array<std::string_view, 8> extract_rules{{
     "each file is named from its type and id alone, and made through the handle of the folder given to --to: no "
     "link below that folder is followed (a type folder that is a link is refused)",
     "a file takes its name only when whole: written with no name (Linux) or under a new name no one can predict; "
@@ -56,6 +56,12 @@ inline constexpr std::array<std::string_view, 6> extract_rules{{
     "with --decode, a texture as a PNG picture (a JPEG texture as its .jpg) and a sound as a WAV file (an MP3 sound "
     "as its .mp3); a texture whose palette is in none of the archives given, or a record that is not what its type "
     "says, is named and passed over; a palette, a surface or a landblock is read whole before it is written",
+    "with --decode, a GfxObj, Setup, Environment or EnvCell as a glTF 2.0 binary file (.glb) that viewers, engines "
+    "and browsers open: z up turned to glTF's y up, a material for each surface with its picture embedded, a Setup's "
+    "parts placed by its Resting frame (else its Default one), an EnvCell's room and its objects where they stand",
+    "what a model needs from another record (surfaces, pictures, palettes, parts, rooms) is looked for in the "
+    "archive, then in each --with archive; one missing or damaged is named once however many models need it, and "
+    "the models are written without it (exit status 1); a damaged model is named and not written",
 }};
 
 // What map draws, and how it writes the picture.

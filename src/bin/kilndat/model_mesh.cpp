@@ -102,21 +102,21 @@ std::vector<SurfaceTriangles> model_triangles(const DatVertices& vertices, const
             const auto id = static_cast<std::size_t>(polygons.vertex_ids[polygon.first + i]);
             return !unit(vector_of(vertices.vertices[id].normal)).has_value();
         };
-        for (const auto& side : sides) {
-            auto& group = groups[group_of(side.surface)];
+        for (const auto& drawn : sides) {
+            auto& group = groups[group_of(drawn.surface)];
             std::vector<std::uint32_t> corner(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const bool zero = needs_own(i);
                 if (zero && !own) own = polygon_normal(vertices, polygons, polygon);
-                const auto uv = side.uvs != nullptr ? (*side.uvs)[polygon.first + i] : std::uint8_t{0};
-                corner[i] = group.vertex(vertices, polygons.vertex_ids[polygon.first + i], uv, side.back,
+                const auto uv = drawn.uvs != nullptr ? (*drawn.uvs)[polygon.first + i] : std::uint8_t{0};
+                corner[i] = group.vertex(vertices, polygons.vertex_ids[polygon.first + i], uv, drawn.back,
                                          zero ? std::optional{static_cast<std::uint32_t>(p)} : std::nullopt,
                                          zero ? own : std::nullopt);
             }
             auto& indices = group.triangles.indices;
             for (std::size_t i = 1; i + 1 < n; ++i) {
-                indices.insert(indices.end(), {corner[0], side.back ? corner[i + 1] : corner[i],
-                                               side.back ? corner[i] : corner[i + 1]});
+                indices.insert(indices.end(), {corner[0], drawn.back ? corner[i + 1] : corner[i],
+                                               drawn.back ? corner[i] : corner[i + 1]});
             }
         }
     }

@@ -62,19 +62,22 @@ constexpr std::array compare_arguments{
 constexpr std::array extract_arguments{
     Argument{"ARCHIVE", "The archive", &CommandLine::archive, {}, Values::Any, true},
     Argument{"SELECTION", selection_help, &CommandLine::selection, {}, Values::Selection},
-    Argument{"--to",
-             "The folder to write DIR/<Type>/<id>.bin (with --decode also .png, .jpg, .wav, .mp3) into, made when "
-             "missing; no link below it is followed",
-             &CommandLine::to, "DIR", Values::Folder, false, "--stdout"},
+    Argument{
+        "--to",
+        "The folder to write DIR/<Type>/<id>.bin (with --decode also .png, .jpg, .wav, .mp3, .glb) into, made when "
+        "missing; no link below it is followed",
+        &CommandLine::to, "DIR", Values::Folder, false, "--stdout"},
     Argument{"--stdout", "The one selected file's bytes on standard output, which may not be a terminal",
              &CommandLine::to_stdout},
     Argument{"-f,--force", "Replace files that exist (a link there is replaced, never written through)",
              &CommandLine::force},
-    Argument{"--decode", "Textures as PNG pictures (JPEG ones as .jpg), sounds as WAV files (MP3 ones as .mp3)",
+    Argument{"--decode",
+             "Textures as PNG pictures (JPEG ones as .jpg), sounds as WAV files (MP3 ones as .mp3), models and rooms "
+             "as glTF binary files (.glb)",
              &CommandLine::decode},
     Argument{"--with",
-             "With --decode, an archive where palettes are also looked for (repeatable): the portal "
-             "archive, for a high-resolution archive's textures",
+             "With --decode, an archive where what the files need is also looked for (repeatable): the portal "
+             "archive, for a high-resolution archive's textures and a cell archive's rooms",
              &CommandLine::with, "ARCHIVE", Values::File},
 };
 
@@ -85,7 +88,9 @@ std::optional<std::string> extract_refusal(const CommandLine& line)
         return "extract writes to a folder (--to DIR) or to standard output (--stdout)";
     }
     if (line.to_stdout && line.force) return "--force writes no file with --stdout";
-    if (!line.with.empty() && !line.decode) return "--with gives archives of palettes, which only --decode reads";
+    if (!line.with.empty() && !line.decode) {
+        return "--with gives archives of what decoded files need, which only --decode reads";
+    }
     if (line.to_stdout && fernhollow::cli::platform::is_terminal(fernhollow::cli::platform::Stream::Output)) {
         return "--stdout writes a file's bytes, which a terminal does not show; send them to a file or a pipe";
     }

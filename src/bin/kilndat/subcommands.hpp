@@ -30,7 +30,7 @@ struct CommandLine {
     bool force = false;
     bool to_stdout = false;
     bool decode = false;
-    std::vector<std::string> with;  // extract --decode: archives where palettes are also looked for
+    std::vector<std::string> with;  // extract --decode: archives where what decoded files need is also looked for
 };
 
 // The field of CommandLine that an argument fills.
