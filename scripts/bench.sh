@@ -2,7 +2,8 @@
 # Benchmarks, not part of the tests: the front end's own (parsing, help, long input lists); the DAT reader
 # beside the floor of each thing it does, as ratios; then, with hyperfine, the kilnpack process against
 # /bin/true on small archives, kilnpack over archives the size of the client's beside cat of the same
-# files, and kilndat's verify, compare and extract beside cat and tar of the same bytes. Every archive is written by the tests' writer into a scratch folder, removed at the end.
+# files, and kilndat's verify, compare and extract beside cat and tar of the same bytes, its pictures beside
+# Pillow's, its models beside their textures and a copy of the files. Every archive is written by the tests' writer into a scratch folder, removed at the end.
 # Extra arguments go to both benchmark binaries, e.g. --benchmark_filter=walk
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -92,6 +93,20 @@ rm -rf decoded && echo "most anonymous memory (kB), 2,000 textures: $(anonymous_
   "${two_cpus[@]}" "$build/kilndat" extract large/client_textures.dat 0x06000000-0x060007CF --decode --to decoded)"
 rm -rf decoded && echo "most anonymous memory (kB), all 20,000: $(anonymous_peak \
   "${two_cpus[@]}" "$build/kilndat" extract large/client_textures.dat Texture --decode --to decoded)"
+
+echo
+echo "kilndat extract --decode of 10,000 GfxObjs and 2,000 Setups whose surfaces share 500 textures, beside"
+echo "extract --decode of those textures (each once) and cp -r of the models it wrote (the bytes any writer of"
+echo "them writes), on the same cores:"
+rm -rf models && "$build/kilndat" extract large/client_models.dat GfxObj Setup --decode --to models >/dev/null
+hyperfine --warmup 1 --runs 5 --export-json models.json --prepare 'rm -rf glb copy textures' \
+  "$build/kilndat extract large/client_models.dat GfxObj Setup --decode --to glb" \
+  "$build/kilndat extract large/client_models.dat Texture --decode --to textures && cp -r models copy"
+ratio models.json "extract --decode of the models / the textures' and cp -r of the models"
+rm -rf glb && echo "most anonymous memory (kB), 1,000 GfxObjs and 200 Setups: $(anonymous_peak \
+  "$build/kilndat" extract large/client_models.dat 0x01000000-0x010003E7 0x02000000-0x020000C7 --decode --to glb)"
+rm -rf glb && echo "most anonymous memory (kB), all 12,000: $(anonymous_peak \
+  "$build/kilndat" extract large/client_models.dat GfxObj Setup --decode --to glb)"
 
 echo
 echo "kilndat map of a cell archive of the whole world (65,025 landblocks) beside list of the same archive:"

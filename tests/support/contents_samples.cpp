@@ -303,6 +303,84 @@ DatArchiveSpec textures_sized_spec()
     return spec;
 }
 
+DatArchiveSpec models_sized_spec()
+{
+    constexpr std::array<std::uint32_t, 6> formats{20, 21, 23, 41, 0x31545844, 0x35545844};
+    constexpr std::array<std::array<unsigned, 2>, 5> sizes{{{64, 64}, {128, 128}, {64, 32}, {128, 64}, {32, 32}}};
+    DatArchiveSpec spec{.node_capacity = 40, .scatter_seed = 17};
+    const auto add = [&](std::uint32_t id, std::string record) { spec.files.push_back({id, std::move(record)}); };
+    for (std::uint32_t p = 0; p < 16; ++p) {
+        std::vector<std::uint32_t> colours;
+        for (std::uint32_t c = 0; c < 256; ++c) colours.push_back(0xFF000000U | (c * 0x010305U + p * 0x0F0000U));
+        add(0x04000000U + p, palette_record(0x04000000U + p, colours));
+    }
+    constexpr std::uint32_t textures = 500;
+    for (std::uint32_t i = 0; i < textures; ++i) {
+        const auto format = formats.at(i % formats.size());
+        const auto [w, h] = sizes.at(i % sizes.size());
+        const std::uint32_t id = 0x06000000U + i;
+        add(id, texture_record(id, format, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h),
+                               pixel_data(format, w, h, i), 0x04000000U + i % 16));
+        add(0x05000000U + i, RecordBytes{}.u32(0x05000000U + i).u32(0).u8(2).u32(1).u32(id));
+    }
+    // A surface a texture (one in ten clipped), and 100 of plain colours.
+    for (std::uint32_t i = 0; i < textures + 100; ++i) {
+        RecordBytes surface;
+        if (i < textures) {
+            surface.u32(i % 10 == 3 ? 0x4 : 0x2).u32(0x05000000U + i).u32(0);
+        } else {
+            surface.u32(0x1).u32(0xFF000000U | (i * 0x030507U));
+        }
+        add(0x08000000U + i, surface.f32(0).f32(0).f32(1).str());
+    }
+    constexpr std::uint32_t models = 10'000;
+    for (std::uint32_t i = 0; i < models; ++i) {
+        // A band of `rings` rings of `around` quads about z, a vertex a corner with its own normal and UV.
+        const unsigned around = 6 + i % 13;
+        const unsigned rings = 1 + i % 6;
+        GfxObjSpec model{.id = 0x01000000U + i};
+        const unsigned surfaces = 1 + i % 3;
+        for (unsigned s = 0; s < surfaces; ++s)
+            model.surfaces.push_back(0x08000000U + (i * 7 + s * 131) % (textures + 100));
+        for (unsigned r = 0; r <= rings; ++r) {
+            for (unsigned a = 0; a < around; ++a) {
+                const float angle = 6.2831853F * static_cast<float>(a) / static_cast<float>(around);
+                const float x = 0.5F * static_cast<float>(a % 4) - 0.75F;
+                const float y = angle - 3.0F;
+                model.vertices.push_back(
+                    {{x, y, static_cast<float>(r)},
+                     {x, y, 0.5F},
+                     {{static_cast<float>(a) / static_cast<float>(around), static_cast<float>(r)}}});
+            }
+        }
+        for (unsigned r = 0; r < rings; ++r) {
+            for (unsigned a = 0; a < around; ++a) {
+                const auto at = [&](unsigned rr, unsigned aa) {
+                    return static_cast<std::int16_t>(rr * around + aa % around);
+                };
+                model.drawing.push_back({.key = static_cast<std::uint16_t>(model.drawing.size()),
+                                         .sides = (a + i) % 9 == 0 ? 1 : 0,
+                                         .positive_surface = static_cast<std::int16_t>(a % surfaces),
+                                         .vertices = {at(r, a), at(r, a + 1), at(r + 1, a + 1), at(r + 1, a)},
+                                         .positive_uvs = {0, 0, 0, 0}});
+            }
+        }
+        add(model.id, gfx_obj_record(model));
+    }
+    for (std::uint32_t i = 0; i < 2'000; ++i) {
+        SetupSpec setup{.id = 0x02000000U + i};
+        const unsigned parts = 1 + i % 8;
+        PlacementSpec placement{.key = i % 3 == 0 ? 101 : 0};
+        for (unsigned p = 0; p < parts; ++p) {
+            setup.parts.push_back(0x01000000U + (i * 5 + p * 977) % models);
+            placement.frames.push_back({{static_cast<float>(p), 0, static_cast<float>(p % 2)}, {}});
+        }
+        setup.placements.push_back(placement);
+        add(setup.id, setup_record(setup));
+    }
+    return spec;
+}
+
 DatArchiveSpec world_sized_spec()
 {
     DatArchiveSpec spec{.block_size = 256, .data_set = 2, .subset = 1, .node_capacity = 40, .scatter_seed = 13};

@@ -53,5 +53,8 @@ std::string world_sample();
 // world, 65,025 landblocks, each with its info and four EnvCells.
 DatArchiveSpec textures_sized_spec();
 DatArchiveSpec world_sized_spec();
+// And a portal archive of models: 10,000 GfxObjs of 12 to 133 vertices (bands of quads about an axis, as
+// props and rocks are) and 2,000 Setups of 1 to 8 of them, their surfaces pictures of 500 textures they share.
+DatArchiveSpec models_sized_spec();
 
 }  // namespace fernhollow::tests

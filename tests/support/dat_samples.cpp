@@ -7,8 +7,9 @@
 // --large, archives the size of the last retail client's, for the benchmarks: client_portal.dat (79,694 files, about
 // 0.9 GB), client_cell_1.dat (805,348 files in blocks of 256, scattered), client_portal_relaid.dat (the portal
 // archive's files in other blocks), and client_portal_compressed.dat (20,000 files, every one compressed),
-// client_textures.dat (20,000 textures in ten formats) and client_world.dat (a cell archive of the whole world's 65,025
-// landblocks). With --many, many.dat: 4,000 small textures, an extraction long enough to interrupt.
+// client_textures.dat (20,000 textures in ten formats), client_world.dat (a cell archive of the whole world's 65,025
+// landblocks) and client_models.dat (10,000 GfxObjs and 2,000 Setups whose surfaces share 500 textures). With --many,
+// many.dat: 4,000 small textures, an extraction long enough to interrupt.
 #include "support/content_records.hpp"
 #include "support/contents_samples.hpp"
 #include "support/dat_writer.hpp"
@@ -143,6 +144,7 @@ Samples large_samples()
         {"client_portal_compressed.dat", compressed_portal()},
         {"client_textures.dat", fernhollow::tests::write_dat(fernhollow::tests::textures_sized_spec()).bytes},
         {"client_world.dat", fernhollow::tests::write_dat(fernhollow::tests::world_sized_spec()).bytes},
+        {"client_models.dat", fernhollow::tests::write_dat(fernhollow::tests::models_sized_spec()).bytes},
     };
 }
 

@@ -46,12 +46,16 @@ std::string indices(std::span<const std::size_t> values)
     return out + "]";
 }
 
-// A JSON object's members, written in the order given.
+// A JSON object's members, written in the order given. Names are glTF's own, which need no escaping.
 class Object {
 public:
-    Object& member(std::string_view name, const std::string& json)
+    Object& member(std::string_view name, std::string_view json)
     {
-        text_ += (text_.empty() ? "" : ",") + json_string(name) + ":" + json;
+        if (!text_.empty()) text_ += ',';
+        text_ += '"';
+        text_ += name;
+        text_ += "\":";
+        text_ += json;
         return *this;
     }
     Object& member(std::string_view name, std::size_t value) { return member(name, std::to_string(value)); }
@@ -68,33 +72,61 @@ struct List {
     std::vector<std::string> items;
 };
 
-// The binary chunk as it is laid out: each piece at an offset that is a multiple of 4, and what holds it.
+// The binary chunk as it is laid out: each piece at an offset that is a multiple of 4, and what holds it. A
+// picture is held where it is, shared, and copied once, into the file.
 class Binary {
 public:
-    std::size_t view(std::span<const std::byte> bytes, std::optional<int> target)
+    std::size_t view(std::vector<std::byte> bytes, std::optional<int> target)
     {
-        const auto offset = bytes_.size();
-        bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
-        bytes_.resize((bytes_.size() + 3) & ~std::size_t{3}, std::byte{0});
-        auto view =
-            Object{}.member("buffer", std::size_t{0}).member("byteOffset", offset).member("byteLength", bytes.size());
-        if (target) view.member("target", std::to_string(*target));
-        views_.push_back(view.str());
-        return views_.size() - 1;
+        const auto size = bytes.size();  // before the bytes are moved: arguments are evaluated in no set order
+        return add(size, target, Piece{std::move(bytes), nullptr});
+    }
+
+    std::size_t shared_view(std::shared_ptr<const std::vector<std::byte>> bytes)
+    {
+        const auto size = bytes->size();
+        return add(size, std::nullopt, Piece{{}, std::move(bytes)});
     }
 
     template <typename Value>
     std::size_t view_of(std::span<const Value> values, int target)
     {
-        return view(std::as_bytes(values), target);
+        const auto bytes = std::as_bytes(values);
+        return view(std::vector<std::byte>(bytes.begin(), bytes.end()), target);
     }
 
-    const std::vector<std::byte>& bytes() const { return bytes_; }
+    std::uint64_t size() const { return size_; }
     const std::vector<std::string>& views() const { return views_; }
 
+    // Each piece, and the zeros that pad it, appended.
+    void append_to(std::vector<std::byte>& out) const
+    {
+        for (const auto& piece : pieces_) {
+            const auto& bytes = piece.shared ? *piece.shared : piece.owned;
+            out.insert(out.end(), bytes.begin(), bytes.end());
+            out.resize(out.size() + ((4 - (bytes.size() % 4)) % 4), std::byte{0});
+        }
+    }
+
 private:
-    std::vector<std::byte> bytes_;
+    struct Piece {
+        std::vector<std::byte> owned;
+        std::shared_ptr<const std::vector<std::byte>> shared;
+    };
+
+    std::size_t add(std::size_t length, std::optional<int> target, Piece piece)
+    {
+        auto view = Object{}.member("buffer", std::size_t{0}).member("byteOffset", size_).member("byteLength", length);
+        if (target) view.member("target", std::to_string(*target));
+        views_.push_back(view.str());
+        size_ += (length + 3) & ~std::uint64_t{3};
+        pieces_.push_back(std::move(piece));
+        return views_.size() - 1;
+    }
+
+    std::vector<Piece> pieces_;
     std::vector<std::string> views_;
+    std::uint64_t size_ = 0;
 };
 
 // Each primitive's arrays, as accessors of the binary chunk.
@@ -207,16 +239,6 @@ void append_u32(std::vector<std::byte>& out, std::uint32_t value)
     for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::byte>((value >> shift) & 0xFFU));
 }
 
-// A chunk: its length, its type, its bytes padded to 4 with `pad`.
-void append_chunk(std::vector<std::byte>& out, std::uint32_t type, std::span<const std::byte> bytes, std::byte pad)
-{
-    const auto padded = (bytes.size() + 3) & ~std::size_t{3};
-    append_u32(out, static_cast<std::uint32_t>(padded));
-    append_u32(out, type);
-    out.insert(out.end(), bytes.begin(), bytes.end());
-    out.resize(out.size() + (padded - bytes.size()), pad);
-}
-
 }  // namespace
 
 std::size_t Document::add_node(Node node)
@@ -258,7 +280,7 @@ std::optional<std::vector<std::byte>> Document::glb() const
     for (const auto& material : materials_) lists[2].items.push_back(material_json(material));
     for (std::size_t i = 0; i < images_.size(); ++i) {
         lists[3].items.push_back(Object{}.member("sampler", std::size_t{0}).member("source", i).str());
-        const auto view = binary.view(*images_[i].bytes, std::nullopt);
+        const auto view = binary.shared_view(images_[i].bytes);
         lists[4].items.push_back(
             Object{}.member("bufferView", view).text("mimeType", images_[i].jpeg ? "image/jpeg" : "image/png").str());
     }
@@ -276,24 +298,30 @@ std::optional<std::vector<std::byte>> Document::glb() const
     for (const auto& list : lists) {
         if (!list.items.empty()) json.member(list.name, list_json(list.items));
     }
-    if (!binary.bytes().empty()) {
+    if (binary.size() != 0) {
         json.member("accessors", list_json(accessors.all()))
             .member("bufferViews", list_json(binary.views()))
-            .member("buffers", "[" + Object{}.member("byteLength", binary.bytes().size()).str() + "]");
+            .member("buffers", "[" + Object{}.member("byteLength", binary.size()).str() + "]");
     }
     const auto text = json.str();
-    constexpr std::uint64_t chunk_headers = 12 + 8 + 8 + 3;
-    if (text.size() + binary.bytes().size() + chunk_headers > std::numeric_limits<std::uint32_t>::max())
-        return std::nullopt;
+    const auto json_length = (text.size() + 3) & ~std::size_t{3};
+    const auto total = std::uint64_t{12} + 8 + json_length + (binary.size() != 0 ? 8 + binary.size() : 0);
+    if (total > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
     std::vector<std::byte> out;
+    out.reserve(total);
     append_u32(out, 0x46546C67);  // "glTF"
     append_u32(out, 2);
-    append_u32(out, 0);                                                                        // the length, once known
-    append_chunk(out, 0x4E4F534A, std::as_bytes(std::span{text}), std::byte{' '});             // "JSON"
-    if (!binary.bytes().empty()) append_chunk(out, 0x004E4942, binary.bytes(), std::byte{0});  // "BIN"
-    const auto length = static_cast<std::uint32_t>(out.size());
-    for (int i = 0; i < 4; ++i)
-        out[8 + static_cast<std::size_t>(i)] = static_cast<std::byte>((length >> (8 * i)) & 0xFFU);
+    append_u32(out, static_cast<std::uint32_t>(total));
+    append_u32(out, static_cast<std::uint32_t>(json_length));
+    append_u32(out, 0x4E4F534A);  // "JSON"
+    const auto json_bytes = std::as_bytes(std::span{text});
+    out.insert(out.end(), json_bytes.begin(), json_bytes.end());
+    out.resize(out.size() + (json_length - text.size()), std::byte{' '});
+    if (binary.size() != 0) {
+        append_u32(out, static_cast<std::uint32_t>(binary.size()));
+        append_u32(out, 0x004E4942);  // "BIN"
+        binary.append_to(out);
+    }
     return out;
 }
 

@@ -14,7 +14,7 @@ namespace {
 using fernhollow::DatFileType;
 
 // Records kept for the models to come, beside those in use; and pictures, each a PNG file.
-constexpr std::uint64_t most_kept_record_bytes = std::uint64_t{64} << 20U;
+constexpr std::uint64_t most_kept_record_bytes = std::uint64_t{8} << 20U;
 constexpr std::uint64_t most_kept_picture_bytes = std::uint64_t{128} << 20U;
 
 // What a value read from a record of this length holds at most: about its length again.

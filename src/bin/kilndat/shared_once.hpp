@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <expected>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -68,8 +69,10 @@ public:
             return found == kept_.end() || !found->second.making;
         });
         auto& kept = kept_[key];  // kept in place while it is being made: nothing lets go of that one
-        kept.last_used = ++uses_;
-        if (kept.found) return *kept.found;
+        if (kept.found) {
+            if (kept.bytes != 0) order_.splice(order_.end(), order_, kept.place);  // used last
+            return *kept.found;
+        }
         kept.making = true;
         // However the making ends, a thread that waits for it is woken: by an exception too (memory), when
         // the value is made again by whoever asks next.
@@ -90,8 +93,11 @@ public:
         if (made.found || made.keep) {
             kept.found = made.found;
             kept.bytes = made.found ? made.bytes : 0;
-            kept_bytes_ += kept.bytes;
-            keep_within_bound(key);
+            if (kept.bytes != 0) {
+                kept.place = order_.insert(order_.end(), key);
+                kept_bytes_ += kept.bytes;
+                keep_within_bound();
+            }
         }
         return std::move(made.found);
     }
@@ -100,21 +106,18 @@ private:
     struct Kept {
         bool making = false;
         std::optional<Found> found;
-        std::uint64_t bytes = 0;
-        std::uint64_t last_used = 0;
+        std::uint64_t bytes = 0;                  // what a value kept holds; faults hold nothing and stay
+        typename std::list<Key>::iterator place;  // in order_, where bytes are held
     };
 
-    // The values used last kept, up to the bound, and always the one just made.
-    void keep_within_bound(const Key& just_made)
+    // The values used last kept, up to the bound, and always the one just made (the last in order_). Only
+    // made values are in order_: none is being made.
+    void keep_within_bound()
     {
-        while (kept_bytes_ > most_kept_bytes_) {
-            auto oldest = kept_.end();
-            for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-                if (it->first == just_made || it->second.bytes == 0 || it->second.making) continue;
-                if (oldest == kept_.end() || it->second.last_used < oldest->second.last_used) oldest = it;
-            }
-            if (oldest == kept_.end()) return;
+        while (kept_bytes_ > most_kept_bytes_ && order_.size() > 1) {
+            const auto oldest = kept_.find(order_.front());
             kept_bytes_ -= oldest->second.bytes;
+            order_.pop_front();
             kept_.erase(oldest);
         }
     }
@@ -123,8 +126,8 @@ private:
     std::mutex mutex_;
     std::condition_variable made_;
     std::map<Key, Kept> kept_;
+    std::list<Key> order_;  // the keys of the values kept, the one used longest ago first
     std::uint64_t kept_bytes_ = 0;
-    std::uint64_t uses_ = 0;
 };
 
 }  // namespace kilndat
