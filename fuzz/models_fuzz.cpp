@@ -34,8 +34,8 @@ std::uint32_t u32_at(const std::vector<std::byte>& bytes, std::size_t at)
 
 void triangles_hold(const fernhollow::DatVertices& vertices, const fernhollow::DatPolygons& polygons)
 {
-    for (const auto& drawn :
-         kilndat::model_triangles(vertices, polygons, [](std::int16_t surface) { return static_cast<std::size_t>(surface) & 7U; })) {
+    for (const auto& drawn : kilndat::model_triangles(
+             vertices, polygons, [](std::int16_t surface) { return static_cast<std::size_t>(surface) & 7U; })) {
         const auto& t = drawn.triangles;
         fuzz_check(t.normals.size() == t.positions.size() && t.uvs.size() / 2 == t.vertex_count());
         fuzz_check(t.indices.size() % 3 == 0);
@@ -80,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_check((*read).error().damage.has_value() || !(*read).error().ends_reading());
         return 0;
     }
-    if (const auto* model = std::get_if<fernhollow::DatGfxObj>(&**read)) triangles_hold(model->vertices, model->drawing);
+    if (const auto* model = std::get_if<fernhollow::DatGfxObj>(&**read))
+        triangles_hold(model->vertices, model->drawing);
     if (const auto* room = std::get_if<fernhollow::DatEnvironment>(&**read)) {
         for (const auto& structure : room->structures) triangles_hold(structure.vertices, structure.polygons);
     }
@@ -89,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kilndat::ModelSources sources{{}, palettes, budget};
     const auto file = kilndat::model_file(id, **read, sources);
     fuzz_check(file.has_value());
-    if (!*file) return 0;  // an EnvCell's structure in no environment there: not damage, but never written
+    if (!*file) return 0;  // a model too large to write
     file_holds((*file)->glb);
-    for (const auto& need : (*file)->needs) fuzz_check(need.source.why == kilndat::SourceFault::Why::Missing || !need.unfit.empty());
+    for (const auto& need : (*file)->needs)
+        fuzz_check(need.source.why == kilndat::SourceFault::Why::Missing || !need.unfit.empty());
     return 0;
 }

@@ -230,3 +230,28 @@ TEST_CASE("kilndat show: models, Setups, rooms and levels of detail, a line each
     CHECK(cell.out == "0x10100100  EnvCell                  environment 0x0D000001 structure 2: 2 surfaces, 0 portals, "
                       "0 visible cells, 2 static objects\n");
 }
+
+TEST_CASE(
+    "kilndat extract --decode: a room whose objects would make a file of more than a million nodes is not written")
+{
+    const ScratchFolder scratch;
+    write_samples(scratch);
+    // A Setup of 600 parts, and a cell of 1,700 of it: 1,020,001 nodes, from 90 kB of records.
+    auto models = fernhollow::tests::models_sample_spec();
+    fernhollow::tests::SetupSpec many{.id = 0x02000010, .parts = std::vector<std::uint32_t>(600, m::cube)};
+    models.files.push_back({many.id, fernhollow::tests::setup_record(many)});
+    scratch.file("models.dat", fernhollow::tests::write_dat(models).bytes);
+    auto rooms = fernhollow::tests::rooms_sample_spec();
+    fernhollow::tests::EnvCellSpec crowded{
+        .id = 0x10100103, .flags = 0x2, .surfaces = {1, 2}, .environment = 1, .structure = 2};
+    crowded.objects.assign(1700, {many.id, {}});
+    rooms.files.push_back({crowded.id, fernhollow::tests::env_cell_record(crowded)});
+    scratch.file("rooms.dat", fernhollow::tests::write_dat(rooms).bytes);
+    const auto run = kilndat(
+        {"extract", "rooms.dat", "EnvCell", "--decode", "--with", "models.dat", "--with", "textures.dat", "--to", "c"});
+    CHECK(run.exit_status == failed);
+    CHECK(run.err == "error: file 0x10100103 of archive \"rooms.dat\" is not extracted: its model would be a glTF file "
+                     "of more than 1000000 nodes, more than kilndat writes\n");
+    CHECK(run.out == "1 file extracted to \"c\"\n");
+    CHECK_FALSE(fs::exists("c/EnvCell/0x10100103.glb"));
+}

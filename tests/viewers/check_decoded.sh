@@ -21,12 +21,15 @@ cd "$work"
 "$kilndat" extract textures.dat --decode --to pictures >/dev/null
 "$kilndat" extract models.dat GfxObj Setup Environment --decode --with textures.dat --to models >/dev/null 2>&1 || true
 "$kilndat" extract rooms.dat EnvCell --decode --with models.dat --with textures.dat --to models >/dev/null
+# And what is written without what the models need: every material, part or room missing.
+"$kilndat" extract models.dat GfxObj Setup Environment --decode --to bare >/dev/null 2>&1 || true
+"$kilndat" extract rooms.dat EnvCell --decode --to bare >/dev/null 2>&1 || true
 
 pngs=(pictures/*/*.png)
 pngcheck -q "${pngs[@]}"
 echo "check_decoded: ${#pngs[@]} PNG files pass pngcheck"
 
-glbs=(models/*/*.glb)
+glbs=(models/*/*.glb bare/*/*.glb)
 node "$here/validate.mjs" "${glbs[@]}"
 
 # file: meshes (assimp makes one of each glTF primitive), vertices, triangles.

@@ -67,7 +67,10 @@ std::expected<DecodedFile, DecodeFault> decode_file(DatFileType type, std::uint3
     if (is_model(read)) {
         contents = {};
         auto model = model_file(id, read, decoders.models);
-        if (!*model) return std::unexpected(std::move(model->error()));
+        if (!*model) {
+            return std::unexpected(
+                std::visit([](auto fault) { return DecodeFault{std::move(fault)}; }, std::move(model->error())));
+        }
         return DecodedFile{"glb", std::move((*model)->glb), std::move((*model)->needs)};
     }
     if (auto* sound = std::get_if<fernhollow::DatSound>(&read)) {

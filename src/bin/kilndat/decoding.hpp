@@ -7,6 +7,7 @@
 #include "bin/kilndat/layer.hpp"
 
 #include "bin/kilndat/model_sources.hpp"
+#include "bin/kilndat/models.hpp"
 #include "bin/kilndat/palettes.hpp"
 #include "bin/kilndat/png.hpp"
 
@@ -41,8 +42,8 @@ struct NoPngFile {
 };
 
 // Why a file is not written decoded: its record is damaged (or memory for it refused), its texture's palette
-// cannot be had, or its picture cannot be a PNG file.
-using DecodeFault = std::variant<fernhollow::DatFileFault, PaletteFault, NoPngFile>;
+// cannot be had, its picture cannot be a PNG file, or its model would be too large a file.
+using DecodeFault = std::variant<fernhollow::DatFileFault, PaletteFault, NoPngFile, ModelTooLarge>;
 
 // The file's record (its contents, taken) decoded as what it holds.
 std::expected<DecodedFile, DecodeFault> decode_file(fernhollow::DatFileType type, std::uint32_t id,

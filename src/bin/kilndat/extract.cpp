@@ -98,6 +98,7 @@ StyledText not_decoded(const std::string& archive, std::uint32_t id, const Decod
     }
     auto said = file_subject(archive, id).append(" is not extracted: ");
     if (const auto* palette = std::get_if<PaletteFault>(&fault)) return palette_not_had(said, *palette);
+    if (const auto* model = std::get_if<ModelTooLarge>(&fault)) return said.append("its model " + model->would_be);
     const auto& picture = std::get<NoPngFile>(fault);
     if (picture.why == PngFault::NoMemory) {
         return said.append("there is not enough memory to write its picture of " + std::to_string(picture.width) +

@@ -22,6 +22,10 @@ namespace {
 
 using fernhollow::DatFileType;
 
+// The most nodes a file is written with. A room's objects are Setups, each a node a part: records that
+// multiply (a cell of 30,000 objects, each of a Setup of 10,000 parts) would otherwise make billions.
+constexpr std::size_t most_nodes = 1'000'000;
+
 // From the archive's frame, z up, to glTF's, y up: a quarter turn about x.
 constexpr std::array<float, 4> z_up_to_y_up{-0.7071068F, 0, 0, 0.7071068F};
 
@@ -48,9 +52,15 @@ public:
         document_.add_node(std::move(root_node));
     }
 
-    // A node under `parent`, its index.
-    std::size_t add_node(std::size_t parent, gltf::Node node)
+    // A node under `parent`, its index; none once the file holds as many as it may (and then it is not
+    // written).
+    std::optional<std::size_t> add_node(std::size_t parent, gltf::Node node)
     {
+        if (nodes_ >= most_nodes) {
+            too_many_ = true;
+            return std::nullopt;
+        }
+        ++nodes_;
         const auto index = document_.add_node(std::move(node));
         document_.node(parent).children.push_back(index);
         return index;
@@ -101,6 +111,7 @@ public:
     // A GfxObj's node under `parent`, or none where the GfxObj cannot be had (said in needs).
     std::optional<std::size_t> add_gfx_obj(std::size_t parent, std::uint32_t id, gltf::Node node)
     {
+        if (too_many_) return std::nullopt;
         const auto model = needed<fernhollow::DatGfxObj>(DatFileType::GfxObj, id);
         if (!model) return std::nullopt;
         node.mesh = mesh_of(**model);
@@ -111,7 +122,7 @@ public:
     void add_parts(std::size_t parent, const fernhollow::DatSetup& setup)
     {
         const auto* placement = setup.shown_placement();
-        for (std::size_t i = 0; i < setup.parts.size(); ++i) {
+        for (std::size_t i = 0; i < setup.parts.size() && !too_many_; ++i) {
             gltf::Node node{"part " + std::to_string(i) + " " + fernhollow::hex_id(setup.parts[i])};
             if (placement != nullptr) place(node, placement->frames[i]);
             if (!setup.scales.empty()) {
@@ -138,7 +149,7 @@ public:
         }
         const auto setup = needed<fernhollow::DatSetup>(DatFileType::Setup, id);
         if (!setup) return;
-        add_parts(add_node(parent, std::move(node)), **setup);
+        if (const auto placed = add_node(parent, std::move(node))) add_parts(*placed, **setup);
     }
 
     template <typename Value>
@@ -150,17 +161,20 @@ public:
         return std::nullopt;
     }
 
-    std::expected<ModelFile, fernhollow::DatFileFault> file(std::uint32_t id)
+    std::expected<ModelFile, ModelFault> file()
     {
+        if (too_many_) return std::unexpected(too_many());
         auto glb = document_.glb();
-        if (!glb) {
-            return std::unexpected(fernhollow::DatFileFault::damaged(
-                {id, fernhollow::DatDamage::Form::It, "would take more than a glTF file can hold (4 GiB)"}));
-        }
+        if (!glb) return std::unexpected(ModelTooLarge{"would take more than a glTF file can hold (4 GiB)"});
         return ModelFile{std::move(*glb), std::move(needs_)};
     }
 
     static constexpr std::size_t root = 0;
+
+    static ModelTooLarge too_many()
+    {
+        return {"would be a glTF file of more than " + std::to_string(most_nodes) + " nodes, more than kilndat writes"};
+    }
 
 private:
     // The surface's material, one however many primitives use it.
@@ -206,6 +220,8 @@ private:
     std::vector<std::shared_ptr<const Picture>> pictures_;
     std::vector<NeedFault> needs_;
     std::set<std::pair<DatFileType, std::uint32_t>> said_;
+    std::size_t nodes_ = 1;  // the root
+    bool too_many_ = false;
 };
 
 // Each drawn side of the structure names one of the EnvCell's surfaces; the first that does not, said.
@@ -227,8 +243,7 @@ std::optional<std::string> surfaces_unnamed(const fernhollow::DatCellStructure& 
     return std::nullopt;
 }
 
-std::expected<ModelFile, fernhollow::DatFileFault> env_cell_file(const fernhollow::DatEnvCell& cell,
-                                                                 ModelSources& sources)
+std::expected<ModelFile, ModelFault> env_cell_file(const fernhollow::DatEnvCell& cell, ModelSources& sources)
 {
     Scene scene{cell.id, sources};
     gltf::Node node{fernhollow::hex_id(cell.environment) + " structure " + std::to_string(cell.structure)};
@@ -247,9 +262,18 @@ std::expected<ModelFile, fernhollow::DatFileFault> env_cell_file(const fernhollo
         }
         node.mesh = scene.room_mesh(*structure, node.name, &cell.surfaces);
     }
+    // Counted before any is made: a room of many objects of many parts is refused at once.
+    std::size_t nodes = 2;
+    for (const auto& object : cell.static_objects) {
+        nodes += 1;
+        if (fernhollow::type_of(fernhollow::DatKind::Portal, object.id) != DatFileType::Setup) continue;
+        if (const auto setup = sources.record<fernhollow::DatSetup>(DatFileType::Setup, object.id))
+            nodes += (*setup)->parts.size();
+        if (nodes > most_nodes) return std::unexpected(Scene::too_many());
+    }
     scene.add_node(Scene::root, std::move(node));
     for (const auto& object : cell.static_objects) scene.add_object(Scene::root, object.id, object.frame);
-    return scene.file(cell.id);
+    return scene.file();
 }
 
 }  // namespace
@@ -261,18 +285,18 @@ bool is_model(const fernhollow::DatRecord& read)
            std::holds_alternative<fernhollow::DatEnvCell>(read);
 }
 
-std::optional<std::expected<ModelFile, fernhollow::DatFileFault>>
-model_file(std::uint32_t id, const fernhollow::DatRecord& read, ModelSources& sources)
+std::optional<std::expected<ModelFile, ModelFault>> model_file(std::uint32_t id, const fernhollow::DatRecord& read,
+                                                               ModelSources& sources)
 {
     if (const auto* model = std::get_if<fernhollow::DatGfxObj>(&read)) {
         Scene scene{id, sources};
         scene.set_root_mesh(scene.mesh_of(*model));
-        return scene.file(id);
+        return scene.file();
     }
     if (const auto* setup = std::get_if<fernhollow::DatSetup>(&read)) {
         Scene scene{id, sources};
         scene.add_parts(Scene::root, *setup);
-        return scene.file(id);
+        return scene.file();
     }
     if (const auto* environment = std::get_if<fernhollow::DatEnvironment>(&read)) {
         Scene scene{id, sources};
@@ -282,7 +306,7 @@ model_file(std::uint32_t id, const fernhollow::DatRecord& read, ModelSources& so
             node.mesh = scene.room_mesh(structure, name, nullptr);
             scene.add_node(Scene::root, std::move(node));
         }
-        return scene.file(id);
+        return scene.file();
     }
     if (const auto* cell = std::get_if<fernhollow::DatEnvCell>(&read)) return env_cell_file(*cell, sources);
     return std::nullopt;

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <expected>
 #include <optional>
+#include <string>
+#include <variant>
 #include <vector>
 
 namespace kilndat {
@@ -24,12 +26,21 @@ struct ModelFile {
     std::vector<NeedFault> needs;  // each record once, in the order the model needed them
 };
 
+// A model not written for its size, not for damage: what it would be, in words ("would be a glTF file of
+// more than 1000000 nodes, more than kilndat writes").
+struct ModelTooLarge {
+    std::string would_be;
+};
+
+// Why a model's file is not written: its record's damage (an EnvCell's surface index past its list, a cell
+// structure its environment lacks), or its size.
+using ModelFault = std::variant<fernhollow::DatFileFault, ModelTooLarge>;
+
 // Whether a record of what read_record() gave is a model this writes.
 bool is_model(const fernhollow::DatRecord& read);
 
-// The model's file; the model's own damage where it is damaged (an EnvCell's surface index past its list, a
-// cell structure its environment lacks, a file too large for glTF). A record that is no model: nullopt.
-std::optional<std::expected<ModelFile, fernhollow::DatFileFault>>
-model_file(std::uint32_t id, const fernhollow::DatRecord& read, ModelSources& sources);
+// The model's file, or why it is not written. A record that is no model: nullopt.
+std::optional<std::expected<ModelFile, ModelFault>> model_file(std::uint32_t id, const fernhollow::DatRecord& read,
+                                                               ModelSources& sources);
 
 }  // namespace kilndat
