@@ -155,10 +155,10 @@ std::expected<DatSetup, DatFileFault> read_setup(std::uint32_t id, std::span<con
         setup.cylinder_spheres =
             skip_items(in, in.u32("cylinder sphere count"), 20, "cylinder sphere", "cylinder spheres");
         setup.spheres = skip_items(in, in.u32("sphere count"), 16, "sphere", "spheres");
-        in.take(4 * 4, "height, radius and step heights");
-        in.take(2 * 16, "sorting and selection spheres");
+        in.take(std::size_t{4} * 4, "height, radius and step heights");
+        in.take(std::size_t{2} * 16, "sorting and selection spheres");
         setup.lights = skip_items(in, in.i32("light count"), 48, "light", "lights");
-        in.take(5 * 4, "defaults");
+        in.take(std::size_t{5} * 4, "defaults");
         return in.ends_with(std::move(setup));
     });
 }

@@ -66,12 +66,12 @@ std::expected<DecodedFile, DecodeFault> decode_file(DatFileType type, std::uint3
     }
     if (is_model(read)) {
         contents = {};
-        auto model = model_file(id, read, decoders.models);
-        if (!*model) {
+        auto made = model_file(id, read, decoders.models).value();  // a model: never nullopt
+        if (!made) {
             return std::unexpected(
-                std::visit([](auto fault) { return DecodeFault{std::move(fault)}; }, std::move(model->error())));
+                std::visit([](auto fault) { return DecodeFault{std::move(fault)}; }, std::move(made.error())));
         }
-        return DecodedFile{"glb", std::move((*model)->glb), std::move((*model)->needs)};
+        return DecodedFile{"glb", std::move(made->glb), std::move(made->needs)};
     }
     if (auto* sound = std::get_if<fernhollow::DatSound>(&read)) {
         return DecodedFile{sound->mp3() ? "mp3" : "wav", std::move(sound->file)};

@@ -39,8 +39,9 @@ struct PassOver {
     const fernhollow::DatArchive& archive;
     const std::string& path;  // as the command line gave it
     const Selection& selection;
-    std::string_view participle;                       // "shown", "drawn", "extracted": what a file was not
-    std::optional<fernhollow::DatFileType> only = {};  // files of other types passed over, unsaid
+    std::string_view participle;  // "shown", "drawn", "extracted": what a file was not
+    // Files of other types passed over, unsaid. (Each `= {}` lets a designated initializer leave it out.)
+    std::optional<fernhollow::DatFileType> only = {};  // NOLINT(readability-redundant-member-init)
     bool reads = true;                                 // each file's contents read before its step
     bool nothing_selected_is_fault = true;             // an archive that holds no file selected is told so
     std::size_t threads = 0;                           // 0: one a usable CPU
@@ -48,9 +49,11 @@ struct PassOver {
     MemoryBudget* budget = nullptr;                    // none: one of its own, of files_in_hand_bytes
     // What the reading and the step of a file may take at most, known before it is read; the file's
     // contents' length where none is given.
-    std::function<std::uint64_t(const fernhollow::DatEntry&, std::uint64_t contents)> cost = {};
+    std::function<std::uint64_t(const fernhollow::DatEntry&, std::uint64_t contents)> cost =
+        {};  // NOLINT(readability-redundant-member-init)
     // What passes a file over before it is read, where anything does.
-    std::function<std::optional<PassedOver>(const fernhollow::DatEntry&)> unread = {};
+    std::function<std::optional<PassedOver>(const fernhollow::DatEntry&)> unread =
+        {};  // NOLINT(readability-redundant-member-init)
 };
 
 // A selected file, as its step gets it.

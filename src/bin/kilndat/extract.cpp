@@ -54,8 +54,11 @@ StyledText palette_not_had(StyledText said, const PaletteFault& palette)
                            " is in none of the archives given\n\n  tip: give the archive that holds it with --with "
                            "ARCHIVE: the portal archive, for a high-resolution archive's textures");
     case PaletteFault::Why::Unusable:
-        return said.append("its palette " + id + " cannot be used: ")
-            .append(sentence_about_archive(palette.archive.value_or(""), *palette.error));
+        said.append("its palette " + id + " cannot be used");
+        if (const auto& error = palette.error) {
+            said.append(": ").append(sentence_about_archive(palette.archive.value_or(""), *error));
+        }
+        return said;
     case PaletteFault::Why::NoMemory: break;
     }
     return said.append("there is not enough memory for its palette " + id);
@@ -73,9 +76,9 @@ StyledText need_not_had(const std::string& archive, std::uint32_t model, const N
         said.append(fernhollow::escape_text(need.unfit));
     } else if (missing) {
         said.append("is in none of the archives given");
-    } else if (need.source.why == SourceFault::Why::Unusable) {
+    } else if (const auto& error = need.source.error; need.source.why == SourceFault::Why::Unusable && error) {
         said.append("cannot be used (")
-            .append(sentence_about_archive(need.source.archive.value_or(""), *need.source.error))
+            .append(sentence_about_archive(need.source.archive.value_or(""), *error))
             .append(")");
     } else {
         said.append("there was not enough memory to read");
@@ -119,7 +122,8 @@ public:
     ~Destination()
     {
         for (auto& [type, held] : types_) {
-            if (held.written || held.folder->made().empty()) continue;
+            // A type folder is opened in the top one: where there is one, there is a top.
+            if (held.written || !held.folder || held.folder->made().empty() || !top_) continue;
             held.folder.reset();  // closed before it is removed: Windows removes no folder held open
             top_->remove_empty(type);
         }

@@ -274,6 +274,7 @@ std::optional<std::vector<std::byte>> Document::glb() const
     for (const auto& node : nodes_) lists[0].items.push_back(node_json(node));
     for (const auto& mesh : meshes_) {
         std::vector<std::string> primitives;
+        primitives.reserve(mesh.primitives.size());
         for (const auto& primitive : mesh.primitives) primitives.push_back(primitive_json(primitive, accessors));
         lists[1].items.push_back(Object{}.text("name", mesh.name).member("primitives", list_json(primitives)).str());
     }

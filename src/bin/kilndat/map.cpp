@@ -27,12 +27,12 @@ using fernhollow::cli::StyledText;
 using fernhollow::cli::TextStyle;
 
 constexpr std::size_t cells = fernhollow::landblock_side - 1;
-constexpr std::size_t side = fernhollow::world_vertices;
+constexpr std::size_t picture_side = fernhollow::world_vertices;
 
 // Two bytes a pixel, grey and alpha, rows from the north down.
 class WorldPicture {
 public:
-    WorldPicture() : values_(side * side * 2, 0) {}
+    WorldPicture() : values_(picture_side * picture_side * 2, 0) {}
 
     // The landblock's vertices over what is there: drawn in ascending id order, a shared vertex is the
     // greater id's.
@@ -42,9 +42,9 @@ public:
         const std::size_t y = fernhollow::landblock_y(land.id);
         for (std::size_t vx = 0; vx < fernhollow::landblock_side; ++vx) {
             for (std::size_t vy = 0; vy < fernhollow::landblock_side; ++vy) {
-                const std::size_t row = side - 1 - ((cells * y) + vy);
+                const std::size_t row = picture_side - 1 - ((cells * y) + vy);
                 const std::size_t column = (cells * x) + vx;
-                const std::size_t at = ((row * side) + column) * 2;
+                const std::size_t at = ((row * picture_side) + column) * 2;
                 values_[at] = land.heights[(fernhollow::landblock_side * vx) + vy];
                 values_[at + 1] = 255;
             }
@@ -124,7 +124,7 @@ int run_map(const CommandLine& args)
         };
     });
     if (end.ended) return code(ExitStatus::Failed);
-    const auto png = png_file(side, side, 2, picture.values(), PngEffort::Fastest);
+    const auto png = png_file(picture_side, picture_side, 2, picture.values(), PngEffort::Fastest);
     if (!png) {
         tell_error(StyledText{}.append("the map cannot be made: not enough memory"));
         return code(ExitStatus::Failed);

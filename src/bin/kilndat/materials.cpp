@@ -11,6 +11,7 @@ namespace {
 // c = channel / 255 turned to linear, c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055)^2.4, each the float
 // nearest the exact value (worked out with 60 digits): a table, since each platform's pow() rounds its own
 // way, and the files are to be the same bytes on every one.
+// NOLINTBEGIN(modernize-use-std-numbers): values of the curve, which some constants happen to be near
 constexpr std::array<float, 256> linear_channels{
     0.0F,          0.000303527F,  0.000607054F,  0.000910581F,  0.001214108F,  0.001517635F,  0.001821162F,
     0.0021246888F, 0.002428216F,  0.0027317428F, 0.00303527F,   0.0033465358F, 0.0036765074F, 0.004024717F,
@@ -50,6 +51,7 @@ constexpr std::array<float, 256> linear_channels{
     0.91309863F,   0.92158186F,   0.9301109F,    0.9386857F,    0.9473065F,    0.9559733F,    0.9646863F,
     0.9734453F,    0.9822506F,    0.9911021F,    1.0F,
 };
+// NOLINTEND(modernize-use-std-numbers)
 
 }  // namespace
 

@@ -62,7 +62,8 @@ public:
                                   (polygon ? (std::uint64_t{*polygon} + 1) << 25U : 0);
         const auto [found, added] = made_.try_emplace(key, static_cast<std::uint32_t>(triangles.vertex_count()));
         if (!added) return found->second;
-        const auto normal = own_normal ? *own_normal : *unit(vector_of(stored.normal));
+        // Only a vertex whose stored normal has a length comes without a normal of its own.
+        const auto normal = own_normal.value_or(unit(vector_of(stored.normal)).value_or(Vector{0, 0, 1}));
         const double sign = back ? -1 : 1;
         triangles.positions.insert(triangles.positions.end(),
                                    {stored.position.x, stored.position.y, stored.position.z});
@@ -81,43 +82,58 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The sides a polygon draws: its front, and its back where sides is 1 (as the front) or 2 (its own).
+std::vector<Side> sides_of(const DatPolygons& polygons, const DatPolygons::Polygon& polygon)
+{
+    std::vector<Side> sides{
+        {false, polygon.positive_surface, polygon.has_positive_uvs ? &polygons.positive_uvs : nullptr}};
+    if (polygon.sides == 1) sides.push_back({true, polygon.positive_surface, sides.front().uvs});
+    if (polygon.sides == 2) {
+        sides.push_back({true, polygon.negative_surface, polygon.has_negative_uvs ? &polygons.negative_uvs : nullptr});
+    }
+    return sides;
+}
+
+// One side of polygon `p` as a fan into its group: its corners' vertices, then its triangles.
+void draw_side(const DatVertices& vertices, const DatPolygons& polygons, std::size_t p, const Side& side, Group& group,
+               std::optional<Vector>& own)
+{
+    const auto& polygon = polygons.polygons[p];
+    const std::size_t n = polygon.vertex_count;
+    std::vector<std::uint32_t> corner(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto id = polygons.vertex_ids[polygon.first + i];
+        // A vertex whose stored normal has length 0 takes the polygon's, and is a vertex of this polygon alone.
+        const bool zero = !unit(vector_of(vertices.vertices[static_cast<std::size_t>(id)].normal)).has_value();
+        if (zero && !own) own = polygon_normal(vertices, polygons, polygon);
+        const auto uv = side.uvs != nullptr ? (*side.uvs)[polygon.first + i] : std::uint8_t{0};
+        corner[i] =
+            group.vertex(vertices, id, uv, side.back,
+                         zero ? std::optional{static_cast<std::uint32_t>(p)} : std::nullopt, zero ? own : std::nullopt);
+    }
+    auto& indices = group.triangles.indices;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        if (side.back) {
+            indices.insert(indices.end(), {corner[0], corner[i + 1], corner[i]});
+        } else {
+            indices.insert(indices.end(), {corner[0], corner[i], corner[i + 1]});
+        }
+    }
+}
+
+}  // namespace
+
 std::vector<SurfaceTriangles> model_triangles(const DatVertices& vertices, const DatPolygons& polygons,
                                               const std::function<std::size_t(std::int16_t surface)>& group_of)
 {
     std::map<std::size_t, Group> groups;
     for (std::size_t p = 0; p < polygons.polygons.size(); ++p) {
-        const auto& polygon = polygons.polygons[p];
-        const std::size_t n = polygon.vertex_count;
-        if (n < 3) continue;  // draws nothing
-        std::vector<Side> sides{
-            {false, polygon.positive_surface, polygon.has_positive_uvs ? &polygons.positive_uvs : nullptr}};
-        if (polygon.sides == 1) sides.push_back({true, polygon.positive_surface, sides.front().uvs});
-        if (polygon.sides == 2) {
-            sides.push_back(
-                {true, polygon.negative_surface, polygon.has_negative_uvs ? &polygons.negative_uvs : nullptr});
-        }
-        // A vertex whose stored normal has length 0 takes the polygon's, and is a vertex of this polygon alone.
-        std::optional<Vector> own;
-        const auto needs_own = [&](std::size_t i) {
-            const auto id = static_cast<std::size_t>(polygons.vertex_ids[polygon.first + i]);
-            return !unit(vector_of(vertices.vertices[id].normal)).has_value();
-        };
-        for (const auto& drawn : sides) {
-            auto& group = groups[group_of(drawn.surface)];
-            std::vector<std::uint32_t> corner(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const bool zero = needs_own(i);
-                if (zero && !own) own = polygon_normal(vertices, polygons, polygon);
-                const auto uv = drawn.uvs != nullptr ? (*drawn.uvs)[polygon.first + i] : std::uint8_t{0};
-                corner[i] = group.vertex(vertices, polygons.vertex_ids[polygon.first + i], uv, drawn.back,
-                                         zero ? std::optional{static_cast<std::uint32_t>(p)} : std::nullopt,
-                                         zero ? own : std::nullopt);
-            }
-            auto& indices = group.triangles.indices;
-            for (std::size_t i = 1; i + 1 < n; ++i) {
-                indices.insert(indices.end(), {corner[0], drawn.back ? corner[i + 1] : corner[i],
-                                               drawn.back ? corner[i] : corner[i + 1]});
-            }
+        if (polygons.polygons[p].vertex_count < 3) continue;  // draws nothing
+        std::optional<Vector> own;                            // the polygon's own normal, once a vertex needs it
+        for (const auto& side : sides_of(polygons, polygons.polygons[p])) {
+            draw_side(vertices, polygons, p, side, groups[group_of(side.surface)], own);
         }
     }
     std::vector<SurfaceTriangles> out;

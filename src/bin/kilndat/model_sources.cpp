@@ -106,6 +106,20 @@ ModelSources::picture(const fernhollow::DatSurface::Picture& surface, bool clipp
                           [&] { return make_picture(surface, clipped); });
 }
 
+// The first texture of the list that the archives hold: a larger one missing is no fault where a smaller one
+// is there.
+std::expected<std::pair<std::uint32_t, SourceRecord>, NeedFault>
+ModelSources::first_texture_there(const fernhollow::DatSurfaceTexture& list) const
+{
+    for (const auto id : list.textures) {
+        auto record = source_record(archives_, DatFileType::Texture, id);
+        if (!record && record.error().why == SourceFault::Why::Missing) continue;
+        if (!record) return std::unexpected(NeedFault{DatFileType::Texture, id, record.error()});
+        return std::pair{id, std::move(*record)};
+    }
+    return std::unexpected(NeedFault{DatFileType::Texture, list.textures.front(), {SourceFault::Why::Missing}});
+}
+
 Made<Picture, NeedFault> ModelSources::make_picture(const fernhollow::DatSurface::Picture& surface, bool clipped)
 {
     const auto list = record<fernhollow::DatSurfaceTexture>(DatFileType::SurfaceTexture, surface.surface_texture_id);
@@ -116,23 +130,14 @@ Made<Picture, NeedFault> ModelSources::make_picture(const fernhollow::DatSurface
                                  {SourceFault::Why::Unusable},
                                  "lists no texture"});
     }
-    // The first of the list there is: a larger one missing is no fault where a smaller one is there.
-    std::optional<SourceRecord> found;
-    std::uint32_t texture_id = 0;
-    for (const auto id : (*list)->textures) {
-        auto record = source_record(archives_, DatFileType::Texture, id);
-        if (!record && record.error().why == SourceFault::Why::Missing) continue;
-        if (!record) return not_had<Picture>({DatFileType::Texture, id, record.error()});
-        found = std::move(*record);
-        texture_id = id;
-        break;
-    }
-    if (!found) return not_had<Picture>({DatFileType::Texture, (*list)->textures.front(), {SourceFault::Why::Missing}});
-    const auto& contents = found->contents;
+    auto texture = first_texture_there(**list);
+    if (!texture) return not_had<Picture>(std::move(texture.error()));
+    auto& [texture_id, found] = *texture;
+    const auto& contents = found.contents;
     const auto info = fernhollow::read_texture_info(texture_id, contents);
     if (!info)
         return not_had<Picture>(
-            {DatFileType::Texture, texture_id, SourceFault::of_reading(*found->source, info.error())});
+            {DatFileType::Texture, texture_id, SourceFault::of_reading(*found.source, info.error())});
     if (info->format == fernhollow::DatTextureFormat::Jpeg) {
         const auto file = fernhollow::texture_data(*info, contents);
         auto picture = counted_in(
@@ -142,8 +147,8 @@ Made<Picture, NeedFault> ModelSources::make_picture(const fernhollow::DatSurface
         return {std::move(picture), file.size()};
     }
     SharedPalette palette;
-    if (info->palette_id) {
-        auto had = palettes_.find(surface.palette_id != 0 ? surface.palette_id : *info->palette_id);
+    if (const auto own = info->palette_id) {
+        auto had = palettes_.find(surface.palette_id != 0 ? surface.palette_id : *own);
         if (!had) return not_had<Picture>(palette_need(had.error()));
         palette = std::move(*had);
     }
@@ -164,7 +169,7 @@ Made<Picture, NeedFault> ModelSources::make_picture(const fernhollow::DatSurface
     auto pixels = fernhollow::decode_texture(*info, contents, colours);
     if (!pixels)
         return not_had<Picture>(
-            {DatFileType::Texture, texture_id, SourceFault::of_reading(*found->source, pixels.error())});
+            {DatFileType::Texture, texture_id, SourceFault::of_reading(*found.source, pixels.error())});
     if (clipped && palette) clip(*pixels, *info, contents);
     const bool see_through = translucent(*pixels);
     auto png = png_file(pixels->width, pixels->height, pixels->channels, pixels->values, PngEffort::Default);

@@ -72,6 +72,8 @@ private:
                                                                                       std::uint32_t id);
     Made<fernhollow::DatRecord, NeedFault> read(fernhollow::DatFileType type, std::uint32_t id);
     Made<Picture, NeedFault> make_picture(const fernhollow::DatSurface::Picture& surface, bool clipped);
+    std::expected<std::pair<std::uint32_t, SourceRecord>, NeedFault>
+    first_texture_there(const fernhollow::DatSurfaceTexture& list) const;
 
     std::vector<SourceArchive> archives_;
     ArchivePalettes& palettes_;

@@ -184,9 +184,10 @@ private:
         if (known != materials_.end()) return known->second;
         const auto surface = needed<fernhollow::DatSurface>(DatFileType::Surface, surface_id);
         std::shared_ptr<const Picture> picture;
-        if (surface && (*surface)->picture) {
-            const bool clipped = ((*surface)->flags & fernhollow::surface_clipped_picture) != 0;
-            auto found = sources_.picture(*(*surface)->picture, clipped);
+        if (surface && (*surface)->picture.has_value()) {
+            const auto& shown = **surface;
+            const bool clipped = (shown.flags & fernhollow::surface_clipped_picture) != 0;
+            auto found = sources_.picture(shown.picture.value(), clipped);
             if (found) {
                 picture = std::move(*found);
             } else {

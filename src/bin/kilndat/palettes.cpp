@@ -31,9 +31,9 @@ Made<fernhollow::DatPalette, PaletteFault> ArchivePalettes::read(std::uint32_t i
 {
     using Why = PaletteFault::Why;
     const auto fault = [id](const SourceFault& source) {
-        const auto why = source.why == SourceFault::Why::Missing    ? Why::Missing
-                         : source.why == SourceFault::Why::NoMemory ? Why::NoMemory
-                                                                    : Why::Unusable;
+        auto why = Why::Unusable;
+        if (source.why == SourceFault::Why::Missing) why = Why::Missing;
+        if (source.why == SourceFault::Why::NoMemory) why = Why::NoMemory;
         return Made<fernhollow::DatPalette, PaletteFault>{
             std::unexpected(PaletteFault{id, why, source.archive, source.error}), 0, why != Why::NoMemory};
     };

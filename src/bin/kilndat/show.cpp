@@ -213,11 +213,14 @@ Description setup(const fernhollow::DatSetup& read)
 {
     std::string keys;
     std::string json_keys = "[";
+    const auto key_name = [](std::int32_t key) {
+        if (key == fernhollow::placement_default) return std::string{"Default"};
+        if (key == fernhollow::placement_resting) return std::string{"Resting"};
+        return std::to_string(key);
+    };
     for (std::size_t i = 0; i < read.placements.size(); ++i) {
         const auto key = read.placements[i].key;
-        keys += (i == 0 ? "" : ", ") + (key == fernhollow::placement_default   ? std::string{"Default"}
-                                        : key == fernhollow::placement_resting ? std::string{"Resting"}
-                                                                               : std::to_string(key));
+        keys += (i == 0 ? "" : ", ") + key_name(key);
         json_keys += (i == 0 ? "" : ",") + std::to_string(key);
     }
     auto words = fernhollow::counted(read.parts.size(), "part", "parts") + ", " +
@@ -250,6 +253,7 @@ Description environment(const fernhollow::DatEnvironment& read)
 Description degrade_info(const fernhollow::DatDegradeInfo& read)
 {
     std::vector<std::uint32_t> models;
+    models.reserve(read.levels.size());
     for (const auto& level : read.levels) models.push_back(level.gfx_obj_id);
     const auto [words, json] = ids_listed(models);
     return Description{fernhollow::counted(read.levels.size(), "level", "levels") +
