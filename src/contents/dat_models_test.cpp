@@ -187,6 +187,43 @@ std::vector<Lie> gfx_obj_lies()
         lies.push_back({"a count past the bytes", record.str(),
                         "file 0x01000001 counts 100 surfaces, which would take 400 bytes where 231 are left"});
     }
+    // Each count checked against the least its items take: a vertex 28 bytes (id, UV count, position,
+    // normal), a UV 8, a keyed polygon 12 before its vertices, a vertex id 2. One byte short of that least:
+    {
+        RecordBytes record;
+        record.u32(0x01000001).u32(0x0).u8(0).u32(1).u32(10).raw(std::string(279, '\0'));
+        lies.push_back({"vertices past the bytes", record.str(),
+                        "file 0x01000001 counts 10 vertices, which would take 280 bytes where 279 are left"});
+    }
+    {
+        RecordBytes record;
+        record.u32(0x01000001).u32(0x0).u8(0).u32(1).u32(1).u16(0).u16(3);
+        for (int i = 0; i < 6; ++i) record.f32(0);
+        lies.push_back({"UVs past the bytes", record.raw(std::string(23, '\0')).str(),
+                        "file 0x01000001 counts 3 UVs, which would take 24 bytes where 23 are left"});
+    }
+    {
+        RecordBytes record;
+        record.u32(0x01000001).u32(0x1).u8(0).u32(1).u32(0).u8(3).raw(std::string(35, '\0'));
+        lies.push_back({"physics polygons past the bytes", record.str(),
+                        "file 0x01000001 counts 3 physics polygons, which would take 36 bytes where 35 are left"});
+    }
+    lies.push_back({"drawing polygons past the bytes",
+                    [&] {
+                        auto record = with([](GfxObjSpec& s) {
+                            s.drawing.clear();
+                            s.drawing_tree = "";
+                        });
+                        record.back() = 5;  // the packed count of polygons, with 59 bytes after it
+                        return record + std::string(59, '\0');
+                    }(),
+                    "file 0x01000001 counts 5 drawing polygons, which would take 60 bytes where 59 are left"});
+    {
+        auto record = with([](GfxObjSpec& s) { s.drawing_tree = ""; });
+        record.resize(record.size() - (4 * 2 + 4));  // the polygon's vertex ids and UV indices
+        lies.push_back({"vertex ids past the bytes", record + std::string(7, '\0'),
+                        "file 0x01000001 counts 4 vertex ids, which would take 8 bytes where 7 are left"});
+    }
     lies.push_back({"a vertex id that names nothing", with([](GfxObjSpec& s) { s.drawing[0].vertices[2] = 4; }),
                     "file 0x01000001's drawing polygon 0 names vertex 4, and there are 4 vertices"});
     lies.push_back({"a negative vertex id", with([](GfxObjSpec& s) { s.drawing[0].vertices[0] = -1; }),
@@ -238,6 +275,12 @@ std::vector<Lie> gfx_obj_lies()
 
 TEST_CASE("GfxObj: each way its bytes lie damages it, with its reason")
 {
+    // First, counts that the bytes hold exactly: 13 vertices of no UVs and nothing else, which a vertex
+    // counted a byte larger than its 28 would refuse.
+    GfxObjSpec bare{.flags = 0x0};
+    bare.vertices.assign(13, VertexSpec{{1, 2, 3}, {0, 0, 1}, {}});
+    const auto fits = gfx_obj_record(bare);
+    CHECK_MESSAGE(read_gfx_obj(0x01000001, record_bytes(fits)), "13 vertices, 376 bytes after the count");
     for (const auto& lie : gfx_obj_lies()) {
         CAPTURE(lie.what);
         CHECK(damage_of(read_gfx_obj(0x01000001, record_bytes(lie.record))) == lie.damage);
@@ -443,7 +486,16 @@ TEST_CASE("Environment and EnvCell: the page's real cell read back, cell structu
         .portals = {0},  // one u16: padded to 4 after it
         .physics = {{.key = 0, .vertices = {0, 1, 2}, .positive_uvs = {0, 0, 0}}},
         .drawing_tree = drawing_leaf({0})};
-    const CellStructureSpec bare{.key = 0, .vertices = corners};
+    // Its polygons' surfaces are the cell's to name: any index is read, and checked where an EnvCell uses it.
+    const CellStructureSpec bare{.key = 0,
+                                 .vertices = corners,
+                                 .polygons = {{.key = 0,
+                                               .sides = 2,
+                                               .positive_surface = -1,
+                                               .negative_surface = 900,
+                                               .vertices = {0, 1, 2},
+                                               .positive_uvs = {0, 0, 0},
+                                               .negative_uvs = {0, 0, 0}}}};
     const auto record = environment_record(0x0D0002E6, {bare, floor});
     const auto read = read_environment(0x0D0002E6, record_bytes(record));
     REQUIRE_MESSAGE(read, (read ? "" : read.error().damage->text()));
@@ -452,7 +504,7 @@ TEST_CASE("Environment and EnvCell: the page's real cell read back, cell structu
     CHECK(read->structure(2)->polygons.polygons.at(0).positive_surface == 3);
     CHECK(read->structure(2)->portal_polygons == std::vector<std::uint16_t>{0});
     CHECK(read->structure(2)->physics_polygons == 1);
-    CHECK(read->structure(0)->polygons.polygons.empty());
+    CHECK(read->structure(0)->polygons.polygons.at(0).negative_surface == 900);
     CHECK(read->structure(5) == nullptr);
     const auto twice = environment_record(0x0D0002E6, {floor, floor});
     CHECK(damage_of(read_environment(0x0D0002E6, record_bytes(twice))) ==
