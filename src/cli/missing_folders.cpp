@@ -1,6 +1,9 @@
 #include "cli/missing_folders.hpp"
 
+#include "cli/platform.hpp"
+
 #include <algorithm>
+#include <ranges>
 #include <system_error>
 
 namespace fernhollow::cli::platform {
@@ -17,6 +20,11 @@ std::vector<std::filesystem::path> missing_folders(const std::filesystem::path& 
     }
     std::ranges::reverse(missing);
     return missing;
+}
+
+void Folder::remove_empty_made(const std::vector<std::filesystem::path>& made)
+{
+    for (const auto& folder : std::views::reverse(made)) remove_empty(folder);
 }
 
 }  // namespace fernhollow::cli::platform

@@ -40,6 +40,8 @@ public:
     void remove_empty(std::string_view name) const;
     // The empty folder at `path` removed, the same way.
     static void remove_empty(const std::filesystem::path& path);
+    // What made() gave removed again where it is empty, the innermost first.
+    static void remove_empty_made(const std::vector<std::filesystem::path>& made);
 
     Folder(Folder&& other) noexcept;
     Folder& operator=(Folder&& other) noexcept;

@@ -207,7 +207,7 @@ std::expected<Folder, std::error_code> Folder::open(const std::filesystem::path&
     const int fd = error ? -1 : ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);  // NOLINT: varargs
     if (fd < 0) {
         if (!error) error = last_error();
-        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) remove_empty(*folder);
+        remove_empty_made(made);
         return std::unexpected(error);
     }
     return Folder{fd, path, std::move(made)};

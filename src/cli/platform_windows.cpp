@@ -274,7 +274,7 @@ std::expected<Folder, std::error_code> Folder::open(const std::filesystem::path&
     std::filesystem::create_directories(path, error);
     const auto held = error ? std::expected<HANDLE, std::error_code>{std::unexpect, error} : hold_folder(path, true);
     if (!held) {
-        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) remove_empty(*folder);
+        remove_empty_made(made);
         return std::unexpected(held.error());
     }
     return Folder{reinterpret_cast<std::intptr_t>(*held), path, std::move(made)};

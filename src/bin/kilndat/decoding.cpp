@@ -66,7 +66,9 @@ std::expected<DecodedFile, DecodeFault> decode_file(DatFileType type, std::uint3
     }
     if (is_model(read)) {
         contents = {};
-        auto made = model_file(id, read, decoders.models).value();  // a model: never nullopt
+        auto model = model_file(id, read, decoders.models);
+        if (!model) return DecodedFile{"bin", {}};  // no model after all: is_model() and model_file() agree
+        auto& made = *model;
         if (!made) {
             return std::unexpected(
                 std::visit([](auto fault) { return DecodeFault{std::move(fault)}; }, std::move(made.error())));

@@ -130,7 +130,7 @@ private:
         hand_.pop_front();
         lock.unlock();
         budget_.give_back(done.cost);
-        if (end_.ended) return;
+        if (end_.ended || !done.ready) return;  // a file in hand is prepared before it is finished
         auto& ready = *done.ready;
         if (!ready) {
             told(ready.error().said, ready.error().ends);

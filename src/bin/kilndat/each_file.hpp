@@ -49,11 +49,11 @@ struct PassOver {
     MemoryBudget* budget = nullptr;                    // none: one of its own, of files_in_hand_bytes
     // What the reading and the step of a file may take at most, known before it is read; the file's
     // contents' length where none is given.
-    std::function<std::uint64_t(const fernhollow::DatEntry&, std::uint64_t contents)> cost =
-        {};  // NOLINT(readability-redundant-member-init)
+    // NOLINTNEXTLINE(readability-redundant-member-init)
+    std::function<std::uint64_t(const fernhollow::DatEntry&, std::uint64_t contents)> cost = {};
     // What passes a file over before it is read, where anything does.
-    std::function<std::optional<PassedOver>(const fernhollow::DatEntry&)> unread =
-        {};  // NOLINT(readability-redundant-member-init)
+    // NOLINTNEXTLINE(readability-redundant-member-init)
+    std::function<std::optional<PassedOver>(const fernhollow::DatEntry&)> unread = {};
 };
 
 // A selected file, as its step gets it.

@@ -130,7 +130,7 @@ public:
         if (!top_ || written_ || top_->made().empty()) return;
         const auto made = top_->made();
         top_.reset();
-        for (auto folder = made.rbegin(); folder != made.rend(); ++folder) Folder::remove_empty(*folder);
+        Folder::remove_empty_made(made);
     }
 
     // The type's folder, made and opened the first time; nullptr once standard error has been told why
@@ -138,7 +138,10 @@ public:
     const Folder* folder_for(std::string_view type)
     {
         const auto found = types_.find(type);
-        if (found != types_.end()) return &*found->second.folder;
+        if (found != types_.end()) {
+            const auto& folder = found->second.folder;
+            return folder ? &*folder : nullptr;
+        }
         if (!top_) {
             auto top = Folder::open(path_);
             if (!top) {
@@ -160,7 +163,8 @@ public:
             }
             return nullptr;
         }
-        return &*types_.emplace(type, Held{std::move(*folder)}).first->second.folder;
+        auto& held = types_.emplace(type, Held{std::move(*folder)}).first->second.folder;
+        return held ? &*held : nullptr;
     }
 
     // A file written into the type's folder: the folder stays.
@@ -215,6 +219,7 @@ struct Extraction {
     const DamagedChains& damaged;
     Decoders* decoders;  // with --decode
     MemoryBudget& budget;
+    // NOLINTNEXTLINE(readability-redundant-member-init): left out where the extraction is made
     std::set<std::pair<fernhollow::DatFileType, std::uint32_t>> needs_said = {};
     bool tipped = false;
 };

@@ -78,8 +78,7 @@ bool write_picture(const std::string& path, std::span<const std::byte> png, bool
     if (!error) return true;
     const auto made = folder->made();
     folder = std::unexpected(std::error_code{});  // closed before what it made is removed
-    for (auto made_folder = made.rbegin(); made_folder != made.rend(); ++made_folder)
-        Folder::remove_empty(*made_folder);
+    Folder::remove_empty_made(made);
     const auto refused = not_written_over(target, error);
     tell_error(refused ? *refused
                        : file_text(path).append(" cannot be written: " + fernhollow::escape_text(error.message())));
@@ -117,7 +116,7 @@ int run_map(const CommandLine& args)
                                        std::to_string(fernhollow::world_landblocks) + " x " +
                                        std::to_string(fernhollow::world_landblocks) + " landblocks")});
         }
-        return [&picture, held = std::move(*land)] {
+        return [&picture, held = *land] {
             if (!held) return Finished::NothingDone;  // an empty landblock: no land
             picture.draw(*held);
             return Finished::Done;

@@ -184,10 +184,10 @@ private:
         if (known != materials_.end()) return known->second;
         const auto surface = needed<fernhollow::DatSurface>(DatFileType::Surface, surface_id);
         std::shared_ptr<const Picture> picture;
-        if (surface && (*surface)->picture.has_value()) {
-            const auto& shown = **surface;
-            const bool clipped = (shown.flags & fernhollow::surface_clipped_picture) != 0;
-            auto found = sources_.picture(shown.picture.value(), clipped);
+        const auto* shown = surface ? surface->get() : nullptr;
+        if (const auto* surface_picture = shown != nullptr && shown->picture ? &*shown->picture : nullptr) {
+            const bool clipped = (shown->flags & fernhollow::surface_clipped_picture) != 0;
+            auto found = sources_.picture(*surface_picture, clipped);
             if (found) {
                 picture = std::move(*found);
             } else {
@@ -197,8 +197,10 @@ private:
         std::optional<std::size_t> texture;
         if (picture) {
             const auto made = textures_.find(picture.get());
-            texture = made != textures_.end() ? made->second : document_.add_texture({picture->file, picture->jpeg});
-            textures_.emplace(picture.get(), *texture);
+            const auto index =
+                made != textures_.end() ? made->second : document_.add_texture({picture->file, picture->jpeg});
+            textures_.emplace(picture.get(), index);
+            texture = index;
             pictures_.push_back(picture);  // held while the file is made, so that no other picture takes its place
         }
         const auto index =

@@ -30,9 +30,11 @@ ArgumentOutline program_option(const ProgramOption& option)
 ArgumentOutline argument_outline(const Argument& argument)
 {
     const bool option = is_option(argument);
+    // An option's value's name where it takes one; a positional argument is named by its names.
+    std::string value_name{option ? "" : argument.names};
+    if (option && takes_value(argument)) value_name = argument.value_name;
     ArgumentOutline outline{.names = option ? names_of(argument.names) : std::vector<std::string>{},
-                            .value_name = option ? (takes_value(argument) ? std::string{argument.value_name} : "")
-                                                 : std::string{argument.names},
+                            .value_name = value_name,
                             .help = help_of(argument),
                             .default_value = {},
                             .possible_values = {},

@@ -151,8 +151,9 @@ std::optional<ShownInstead> argument_fault(const Subcommand& subcommand, const A
                            .append(" times, and takes one ")
                            .append(argument.value_name));
     }
-    if (argument.values == Argument::Values::Threads && !given.empty() && !threads_from(*given.front()->value)) {
-        return refused_about("invalid value ", *given.front()->value,
+    const auto first = given.empty() ? std::string{} : given.front()->value.value_or("");
+    if (argument.values == Argument::Values::Threads && !given.empty() && !threads_from(first)) {
+        return refused_about("invalid value ", first,
                              " for '" + with_value + "': a number of threads from " + std::to_string(least_threads) +
                                  " to " + std::to_string(most_threads));
     }
