@@ -7,10 +7,12 @@ Each is planted in a copy of the tree, the tests that cover the code are built a
 caught when one of them fails (or the build does). The report lists the faults that got through, with
 where they are, so that the tests can be made to catch them.
 
-Usage: mutants.py [--workers N] [--every K] [FILE...]
+Usage: mutants.py [--workers N] [--every K] [--again REPORT] [FILE...]
   FILE...     the sources to plant faults in (default: the readers of what the files hold, and kilndat's
               pictures, map and models)
   --every K   plant every K-th fault only (default 1: all of them)
+  --again R   plant again only the faults that report R (this script's output) says were missed, wherever
+              their lines are now: whether the tests written since catch them
   --workers N trees and builds side by side (default: a quarter of the CPUs this machine has; each build
               with sanitizers takes gigabytes)
 
@@ -129,12 +131,17 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("files", nargs="*", default=DEFAULT_FILES)
     parser.add_argument("--every", type=int, default=1)
+    parser.add_argument("--again", type=Path)
     parser.add_argument("--workers", type=int, default=max(1, (os.cpu_count() or 4) // 4))
     args = parser.parse_args()
     global JOBS  # pylint: disable=global-statement
     JOBS = max(1, (os.cpu_count() or 1) // args.workers)
     planted = [(file, number, what, mutated)
                for file in args.files for number, what, mutated in faults_in(ROOT / file)][::args.every]
+    if args.again:
+        missed_before = {tuple(found.groups()) for found in
+                         re.finditer(r"^missed: ([^:]+):\d+: ([^:]+): (.*)$", args.again.read_text(), re.MULTILINE)}
+        planted = [fault for fault in planted if (fault[0], fault[2], fault[3].strip()) in missed_before]
     print(f"{len(planted)} faults to plant in {len(args.files)} files, {args.workers} at a time", flush=True)
     with ThreadPoolExecutor(max_workers=args.workers) as pool:
         builds = list(pool.map(prepare, range(args.workers)))
