@@ -239,9 +239,9 @@ std::expected<DatEnvCellHeader, DatFileFault> read_env_cell_header(std::uint32_t
 
 // A record read whole by its type's reader; a texture as its header (DatTextureInfo), its pixels decoded
 // from it where they are wanted; the models of dat_models.hpp.
-using DatRecord = std::variant<DatPalette, DatTextureInfo, DatSurfaceTexture, DatSurface, DatSound,
-                               std::optional<DatLandblock>, DatLandblockInfo, DatEnvCell, DatGfxObj, DatDegradeInfo,
-                               DatSetup, DatEnvironment>;
+using DatRecord =
+    std::variant<DatPalette, DatTextureInfo, DatSurfaceTexture, DatSurface, DatSound, std::optional<DatLandblock>,
+                 DatLandblockInfo, DatEnvCell, DatGfxObj, DatDegradeInfo, DatSetup, DatEnvironment>;
 
 // Whether records of this type are read here.
 bool reads_type(DatFileType type);
