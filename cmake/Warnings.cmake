@@ -6,7 +6,8 @@ endfunction()
 
 # The tests write records from specifications by designated initializers that leave most fields to their
 # defaults, which is the point of a specification: g++ 12 and clang 19 warn of each field left out, so that
-# one warning is off in the targets that write them (and in no code that ships).
+# one warning is off in the targets that write them (and in no code that ships). Called after
+# fernhollow_warnings(), whose -Wextra would turn it on again.
 function(fernhollow_partial_designated_initializers target)
   target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
 endfunction()

@@ -168,7 +168,9 @@ TEST_CASE("colours to linear: the sRGB curve's values, worked out by hand")
 TEST_CASE("materials: colour, picture, translucency, clipping and the alpha mode each gives")
 {
     using kilndat::gltf::AlphaMode;
-    const auto shared_png = std::make_shared<const std::vector<std::byte>>(4, std::byte{0});
+    // Not make_shared: its type_info comparison, inline in C++23, is defined twice in MinGW's static
+    // libstdc++ of g++ 12 once this file pulls the library's own in.
+    const std::shared_ptr<const std::vector<std::byte>> shared_png{new std::vector<std::byte>(4, std::byte{0})};
     const kilndat::Picture opaque{shared_png, false, false};
     const kilndat::Picture see_through{shared_png, false, true};
     struct Row {
